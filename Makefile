@@ -1,0 +1,27 @@
+# Front door: `make run` and `make test` install what is missing, configure, build, and go.
+BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev
+TEST_PACKAGES := googletest libgtest-dev
+BENCH_PACKAGES := libbenchmark-dev
+JOBS ?= $(shell nproc)
+
+.PHONY: run test bench build packages clean
+
+build:
+	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES)
+	cmake -S . -B build/compact -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/compact -j $(JOBS)
+
+run: build
+	@echo "the window arrives with the desktop program; the core is built in build/compact"
+
+test: build
+	cd build/compact && ctest --output-on-failure -j $(JOBS)
+
+bench:
+	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES)
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKARVO_BENCH=ON -DKARVO_TESTS=OFF
+	cmake --build build/bench -j $(JOBS) --target karvo_bench
+	build/bench/bench/karvo_bench
+
+clean:
+	rm -rf build

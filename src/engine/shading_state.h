@@ -1,0 +1,29 @@
+// The program-wide state: one instance, created at start-up and owned by the window.
+#pragma once
+
+#include <array>
+
+#include "engine/image.h"
+#include "engine/render.h"
+#include "engine/step_tiles.h"
+#include "model/cell.h"
+#include "model/palette.h"
+
+namespace karvo {
+
+struct ShadingState {
+    Picture picture;
+    std::array<Image, kLevelCount> masks = ShadeMaskImages();
+    Image marker = StepMarkerImage();
+    Ramp ramp;  // as last read from the colour selectors
+    TileTable tileTable;
+    Image stepStrip{kStripWidth, kStripHeight};
+    int selectedStep = 0;
+    int previewOffset = 0;
+    Image canvas{kCanvasWidth, kCanvasHeight};
+    Image preview{kPreviewWidth, kPreviewHeight};
+    Image previewPane;
+    bool quitFlag = false;
+};
+
+}  // namespace karvo

@@ -1,0 +1,79 @@
+#include "engine/tools.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/render.h"
+#include "model/step.h"
+
+namespace karvo {
+namespace {
+
+std::int32_t StepUp(std::int32_t s) {
+    return s >= kMaxStep ? kMaxStep : s + 1;
+}
+std::int32_t StepDown(std::int32_t s) {
+    return s <= 0 ? 0 : s - 1;
+}
+
+}  // namespace
+
+CellPos CellUnderPointer(int px, int py) {
+    return {std::clamp(px / kTileWidth, 0, kVisibleColumns - 1),
+            std::clamp(py / kTileHeight, 0, kVisibleRows - 1)};
+}
+
+std::string CoordinatesText(MouseButton button, CellPos cell) {
+    char text[32];
+    if (button == MouseButton::Left) {
+        std::snprintf(text, sizeof text, "%04d\r%04d", cell.x, cell.y);
+    } else {
+        std::snprintf(text, sizeof text, "%d %d", cell.x, cell.y);
+    }
+    return text;
+}
+
+std::optional<int> NewStep(MouseButton button, int toolItem, std::int32_t currentStep,
+                           int selectedStep) {
+    const bool left = button == MouseButton::Left;
+    switch (toolItem) {
+        case kLighten:
+            return left ? StepUp(currentStep) : StepDown(currentStep);
+        case kDarken:
+            return left ? StepDown(currentStep) : StepUp(currentStep);
+        case kPaint:
+            if (left) return selectedStep;
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+void StoreCell(Picture& picture, Image& canvas, Image& preview, const TileTable& table,
+               const Ramp& selectorRamp, int x, int y, int step) {
+    step = ClampStep(step);
+    Cell& cell = picture.at(x, y);
+    cell.step = step;
+    cell.colourA = static_cast<std::int32_t>(table.ramp.colours[0]);
+    cell.colourB = static_cast<std::int32_t>(table.ramp.colours[1]);
+    cell.colourC = static_cast<std::int32_t>(table.ramp.colours[2]);
+    cell.colourD = static_cast<std::int32_t>(table.ramp.colours[3]);
+    canvas.draw(table.tiles[static_cast<std::size_t>(step)], x * kTileWidth, y * kTileHeight);
+    PlotPreviewCell(preview, selectorRamp, x, y, step);
+}
+
+ActionOutcome ApplyAction(ShadingState& state, const Ramp& selectorRamp, MouseButton button,
+                          int toolItem, int px, int py) {
+    const CellPos pos = CellUnderPointer(px, py);
+    ActionOutcome outcome{CoordinatesText(button, pos), std::nullopt};
+    const std::optional<int> step =
+        NewStep(button, toolItem, state.picture.at(pos.x, pos.y).step, state.selectedStep);
+    if (step) {
+        StoreCell(state.picture, state.canvas, state.preview, state.tileTable, selectorRamp, pos.x,
+                  pos.y, *step);
+        outcome.stored = pos;
+    }
+    return outcome;
+}
+
+}  // namespace karvo

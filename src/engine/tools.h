@@ -1,0 +1,50 @@
+// What the left and right mouse buttons do to the Cell under the pointer.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/image.h"
+#include "engine/shading_state.h"
+#include "engine/step_tiles.h"
+#include "model/cell.h"
+#include "model/palette.h"
+
+namespace karvo {
+
+// Items of the tool selector, in its order.
+enum ToolItem : int { kLighten = 0, kDarken = 1, kPaint = 2 };
+enum class MouseButton { Left, Right };
+
+struct CellPos {
+    int x = 0;
+    int y = 0;
+    bool operator==(const CellPos&) const = default;
+};
+
+// Pointer pixel to Cell, clamped into the visible picture (positions outside the Canvas
+// arrive while a button is held).
+CellPos CellUnderPointer(int px, int py);
+
+// "0012\r0345" for the left button, "12 345" for the right one.
+std::string CoordinatesText(MouseButton button, CellPos cell);
+
+// The Step the tool gives a Cell now at currentStep, or nothing when the Cell is not touched.
+std::optional<int> NewStep(MouseButton button, int toolItem, std::int32_t currentStep,
+                           int selectedStep);
+
+// Writes the Cell with the table's Ramp, draws its tile on the Canvas and plots its Preview
+// pixels with the selectors' Ramp. A Step outside 0..11 is clamped so it has a tile.
+void StoreCell(Picture& picture, Image& canvas, Image& preview, const TileTable& table,
+               const Ramp& selectorRamp, int x, int y, int step);
+
+struct ActionOutcome {
+    std::string coordinatesText;
+    std::optional<CellPos> stored;  // the Cell that changed, if one did
+};
+
+// One left or right action on the Canvas: the label text first, then the tool.
+ActionOutcome ApplyAction(ShadingState& state, const Ramp& selectorRamp, MouseButton button,
+                          int toolItem, int px, int py);
+
+}  // namespace karvo

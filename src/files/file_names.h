@@ -1,0 +1,17 @@
+// The extension rule shared by "save" and the two exports.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace karvo {
+
+constexpr std::string_view kProjectExtension = ".ast";
+constexpr std::string_view kAnsiExtension = ".ans";
+constexpr std::string_view kPngExtension = ".png";
+
+// Appends extension unless the last four characters are exactly it, case included:
+// "pic.ANS" becomes "pic.ANS.ans", "ab" becomes "ab.ans".
+std::string WithExtension(std::string answer, std::string_view extension);
+
+}  // namespace karvo

@@ -1,0 +1,86 @@
+#include "files/project_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "files/atomic_file.h"
+
+namespace karvo {
+namespace {
+
+void PutInt(std::uint8_t* out, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    out[0] = static_cast<std::uint8_t>(v);
+    out[1] = static_cast<std::uint8_t>(v >> 8);
+    out[2] = static_cast<std::uint8_t>(v >> 16);
+    out[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+std::int32_t GetInt(const std::uint8_t* in) {
+    return static_cast<std::int32_t>(std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 |
+                                     std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeProject(const Picture& picture) {
+    std::vector<std::uint8_t> bytes(kProjectFileBytes);
+    std::uint8_t* out = bytes.data();
+    for (const Cell& cell : picture.cells()) {
+        PutInt(out, cell.step);
+        PutInt(out + 4, cell.colourA);
+        PutInt(out + 8, cell.colourB);
+        PutInt(out + 12, cell.colourC);
+        PutInt(out + 16, cell.colourD);
+        out += kBytesPerCell;
+    }
+    return bytes;
+}
+
+void DecodeProject(std::span<const std::uint8_t> bytes, Picture& picture) {
+    // A short file reads as if padded with zero bytes up to the full length.
+    std::vector<std::uint8_t> padded;
+    if (bytes.size() < kProjectFileBytes) {
+        padded.assign(bytes.begin(), bytes.end());
+        padded.resize(kProjectFileBytes, 0);
+        bytes = padded;
+    }
+    const std::uint8_t* in = bytes.data();
+    for (Cell& cell : picture.cells()) {
+        cell = {GetInt(in), GetInt(in + 4), GetInt(in + 8), GetInt(in + 12), GetInt(in + 16)};
+        in += kBytesPerCell;
+    }
+}
+
+FileOutcome LoadProject(const std::string& path, Picture& picture) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return FileOutcome::Failure(std::strerror(errno));
+    std::vector<std::uint8_t> bytes(kProjectFileBytes);
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    // A directory opens but does not read; any read error leaves the Picture alone.
+    if (std::ferror(file.get())) return FileOutcome::Failure(std::strerror(errno));
+    bytes.resize(got);
+    DecodeProject(bytes, picture);
+    return FileOutcome::Success();
+}
+
+FileOutcome SaveProject(const std::string& path, const Picture& picture) {
+    return WriteFileAtomically(path, EncodeProject(picture));
+}
+
+std::string AutosavePath() {
+    std::error_code error;
+    std::string dir = std::filesystem::current_path(error).string();
+    if (error) return "autosave.ast";
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir + "autosave.ast";
+}
+
+}  // namespace karvo

@@ -1,0 +1,33 @@
+// The project file: 1001 rows of 81 Cells, five little-endian 32-bit integers a Cell, no
+// header. Also the path of the autosave file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "files/file_outcome.h"
+#include "model/cell.h"
+
+namespace karvo {
+
+constexpr std::size_t kIntsPerCell = 5;
+constexpr std::size_t kBytesPerCell = kIntsPerCell * 4;
+constexpr std::size_t kProjectFileBytes =
+    std::size_t{kPictureRows} * kPictureColumns * kBytesPerCell;  // 1621620
+
+std::vector<std::uint8_t> EncodeProject(const Picture& picture);
+// Integers past the end of bytes count as 0 (a partial integer keeps its low bytes); bytes
+// past a full file are ignored. Values are stored unchecked.
+void DecodeProject(std::span<const std::uint8_t> bytes, Picture& picture);
+
+// Replaces the Picture with the file's content. When the file cannot be read the Picture
+// is left as it was. The caller redraws.
+FileOutcome LoadProject(const std::string& path, Picture& picture);
+FileOutcome SaveProject(const std::string& path, const Picture& picture);
+
+// The current directory and "autosave.ast", built afresh on every call.
+std::string AutosavePath();
+
+}  // namespace karvo

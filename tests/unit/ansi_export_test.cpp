@@ -1,0 +1,143 @@
+// The ANSI colour table, the 15 bytes of a Cell, the whole file and the extension rule.
+#include "files/ansi_export.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "files/file_names.h"
+#include "test_support.h"
+
+namespace karvo {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+int C(int index) {
+    return static_cast<int>(kPalette[static_cast<std::size_t>(index)]);
+}
+
+Bytes Code(const Cell& cell) {
+    const AnsiCellCode code = MakeAnsiCellCode(cell, MakeAnsiColourTable(kPalette));
+    return {code.begin(), code.end()};
+}
+
+TEST(AnsiColourTable, SwapsRedAndBlueThenCyanAndBrown) {
+    const AnsiColourTable table = MakeAnsiColourTable(kPalette);
+    const AnsiColourTable expected = {0x000000, 0x0000AB, 0x00AB00, 0x0057AB, 0xAB0000, 0xAB00AB,
+                                      0xABAB00, 0xABABAB, 0x575757, 0x5757FF, 0x57FF57, 0x57FFFF,
+                                      0xFF5757, 0xFF57FF, 0xFFFF57, 0xFFFFFF};
+    EXPECT_EQ(table, expected);
+    // Palette index to ANSI number: brown 3, cyan 6, blue 4, red 1; unknown colours -1.
+    const std::pair<int, int> numbers[] = {{6, 3}, {3, 6}, {1, 4}, {4, 1}, {14, 11}, {9, 12}};
+    for (const auto& [index, number] : numbers)
+        EXPECT_EQ(AnsiNumber(table, kPalette[static_cast<std::size_t>(index)]), number) << index;
+    EXPECT_EQ(AnsiNumber(table, 0x123456), -1);
+    AnsiColourTable twice = table;
+    twice[9] = twice[2];
+    EXPECT_EQ(AnsiNumber(twice, table[2]), 9);  // the last equal entry wins
+}
+
+TEST(AnsiCellCode, WorkedExamples) {
+    struct Case {
+        Cell cell;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {Cell{},
+         {0x1B, 0x5B, 0x30, 0x3B, 0x20, 0x3B, 0x30, 0x3B, 0x34, 0x30, 0x3B, 0x33, 0x30, 0x6D,
+          0x00}},
+        {Cell{6, 0, C(1), C(14), 0},
+         {0x1B, 0x5B, 0x30, 0x3B, 0x20, 0x3B, 0x31, 0x3B, 0x34, 0x34, 0x3B, 0x33, 0x33, 0x6D,
+          0xB1}},
+        {Cell{9, 0, 0, C(15), C(4)},
+         {0x1B, 0x5B, 0x30, 0x3B, 0x30, 0x3B, 0x35, 0x3B, 0x34, 0x37, 0x3B, 0x33, 0x31, 0x6D,
+          0xB0}},
+        {Cell{3, C(8), C(15), 0, 0},
+         {0x1B, 0x5B, 0x30, 0x3B, 0x35, 0x3B, 0x31, 0x3B, 0x34, 0x30, 0x3B, 0x33, 0x37, 0x6D,
+          0xB2}},
+        // Colours outside the Palette are bright 7, white, on both sides.
+        {Cell{1, 0x010203, -5, 0, 0},
+         {0x1B, 0x5B, 0x30, 0x3B, 0x35, 0x3B, 0x31, 0x3B, 0x34, 0x37, 0x3B, 0x33, 0x37, 0x6D,
+          0xB0}},
+        // Steps 12..15 and Steps outside the range take colourD for both.
+        {Cell{14, C(1), C(2), C(3), C(4)},
+         {0x1B, 0x5B, 0x30, 0x3B, 0x20, 0x3B, 0x30, 0x3B, 0x34, 0x31, 0x3B, 0x33, 0x31, 0x6D,
+          0xB1}},
+        {Cell{-1, C(1), C(2), C(3), C(12)},
+         {0x1B, 0x5B, 0x30, 0x3B, 0x35, 0x3B, 0x31, 0x3B, 0x34, 0x31, 0x3B, 0x33, 0x31, 0x6D,
+          0xB2}},
+        {Cell{INT32_MIN, C(1), C(2), C(3), C(6)},
+         {0x1B, 0x5B, 0x30, 0x3B, 0x20, 0x3B, 0x30, 0x3B, 0x34, 0x33, 0x3B, 0x33, 0x33, 0x6D,
+          0x00}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Code(c.cell), c.bytes) << "step " << c.cell.step;
+}
+
+TEST(AnsiExport, WholeFileRowByRowWithoutSeparators) {
+    test::TempDir dir;
+    auto picture = std::make_unique<Picture>();
+    picture->at(1, 0) = Cell{6, 0, C(1), C(14), 0};
+    picture->at(0, 1) = Cell{3, C(8), C(15), 0, 0};
+    picture->at(80, 0) = Cell{9, C(9), C(9), C(9), C(9)};  // never exported
+    picture->at(0, 1000) = Cell{9, C(9), C(9), C(9), C(9)};
+    ASSERT_TRUE(ExportAnsi(dir.file("pic.ans"), *picture, kPalette));
+    const Bytes bytes = test::ReadBytes(dir.path() / "pic.ans");
+    ASSERT_EQ(bytes.size(), 1200000u);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0x0D), 0);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0x0A), 0);
+    EXPECT_EQ(Bytes(bytes.begin() + 15, bytes.begin() + 30), Code(picture->at(1, 0)));
+    EXPECT_EQ(Bytes(bytes.begin() + 80 * 15, bytes.begin() + 81 * 15), Code(picture->at(0, 1)));
+    // All other Cells are the starting black code.
+    const Bytes zero = Code(Cell{});
+    int zeros = 0;
+    for (std::size_t i = 0; i < bytes.size(); i += 15)
+        zeros += Bytes(bytes.begin() + static_cast<long>(i),
+                       bytes.begin() + static_cast<long>(i) + 15) == zero;
+    EXPECT_EQ(zeros, 80000 - 2);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"pic.ans"});
+}
+
+TEST(AnsiExport, AFailedWriteKeepsTheOldFile) {
+    test::SmallDisk disk(1600);  // room for one export, not for a second beside it
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const std::string path = (disk.path() / "pic.ans").string();
+    auto picture = std::make_unique<Picture>();
+    ASSERT_TRUE(ExportAnsi(path, *picture, kPalette));
+    const Bytes old = test::ReadBytes(path);
+    picture->at(0, 0).step = 3;
+    const FileOutcome outcome = ExportAnsi(path, *picture, kPalette);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(test::ReadBytes(path), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_FALSE(ExportAnsi((disk.path() / "missing" / "x.ans").string(), *picture, kPalette));
+}
+
+TEST(WithExtension, LastFourCharactersByteForByte) {
+    struct Case {
+        const char* answer;
+        std::string_view extension;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"pic", kAnsiExtension, "pic.ans"},
+        {"pic.ans", kAnsiExtension, "pic.ans"},
+        {"pic.ANS", kAnsiExtension, "pic.ANS.ans"},
+        {"ab", kAnsiExtension, "ab.ans"},
+        {"pic", kProjectExtension, "pic.ast"},
+        {"pic.ast", kProjectExtension, "pic.ast"},
+        {"pic.AST", kProjectExtension, "pic.AST.ast"},
+        {".ast", kProjectExtension, ".ast"},
+        {"pic.PNG", kPngExtension, "pic.PNG.png"},
+        {"/d/pic.png", kPngExtension, "/d/pic.png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithExtension(c.answer, c.extension), c.result) << c.answer;
+}
+
+}  // namespace
+}  // namespace karvo

@@ -1,0 +1,144 @@
+// RedrawPicture, PlotPreviewCell, the pane image and FollowScroll.
+#include "engine/render.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/step_tiles.h"
+#include "model/blend_colour.h"
+#include "model/step.h"
+#include "test_support.h"
+
+namespace karvo {
+namespace {
+
+struct Surfaces {
+    Image canvas{kCanvasWidth, kCanvasHeight};
+    Image preview{kPreviewWidth, kPreviewHeight};
+};
+
+Image Block(const Image& canvas, int cx, int cy) {
+    Image block(8, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) block.setPixel(x, y, canvas.pixel(8 * cx + x, 16 * cy + y));
+    return block;
+}
+
+// The tile of a Cell's Step (0..11) under the Cell's own Ramp, built the way painting builds.
+Image OwnTile(const Cell& cell) {
+    Ramp own;
+    own.colours = {static_cast<Colour>(cell.colourA), static_cast<Colour>(cell.colourB),
+                   static_cast<Colour>(cell.colourC), static_cast<Colour>(cell.colourD)};
+    Image strip(kStripWidth, kStripHeight);
+    TileTable table;
+    BuildStepTiles(own, ShadeMaskImages(), strip, table);
+    return table.tiles[static_cast<std::size_t>(cell.step)];
+}
+
+int C(int index) {
+    return static_cast<int>(kPalette[static_cast<std::size_t>(index)]);
+}
+
+TEST(RedrawPicture, EveryCellFromItsOwnColoursNotTheRamp) {
+    auto picture = std::make_unique<Picture>();
+    auto s = std::make_unique<Surfaces>();
+    s->canvas.fill(0x123456);  // stale pixels must all be drawn over
+    s->preview.fill(0x123456);
+    struct Placed {
+        int x, y;
+        Cell cell;
+    };
+    const Placed placed[] = {
+        {0, 0, {11, C(1), C(2), C(3), C(14)}},
+        {79, 999, {6, C(0), C(1), C(14), C(15)}},
+        {40, 500, {1, C(6), C(12), 0, 0}},
+        {3, 7, {9, C(5), C(5), C(9), C(9)}},
+    };
+    for (const Placed& p : placed) picture->at(p.x, p.y) = p.cell;
+    picture->at(80, 3) = Cell{5, C(15), C(15), C(15), C(15)};  // never drawn
+    picture->at(3, 1000) = Cell{5, C(15), C(15), C(15), C(15)};
+    RedrawPicture(*picture, s->canvas, s->preview);
+
+    for (const Placed& p : placed) {
+        EXPECT_EQ(Block(s->canvas, p.x, p.y), OwnTile(p.cell)) << p.x << "," << p.y;
+        const StepColours pair = ColoursOfCell(p.cell);
+        const Colour blend = BlendColour(pair.first, pair.second, LevelOf(p.cell.step));
+        EXPECT_EQ(s->preview.pixel(p.x, 2 * p.y), blend);
+        EXPECT_EQ(s->preview.pixel(p.x, 2 * p.y + 1), blend);
+    }
+    // Everything else is a zero Cell, black; the four drawn Cells hold no black.
+    long black = 0;
+    for (Colour c : s->canvas.pixels()) black += c == kBlack;
+    EXPECT_EQ(black, long{kCanvasWidth} * kCanvasHeight - 4 * 128);
+}
+
+TEST(RedrawPicture, StepsOutsideTheRangeShowSolidDOrItsShade) {
+    auto picture = std::make_unique<Picture>();
+    auto s = std::make_unique<Surfaces>();
+    const int d = C(12);
+    const int steps[] = {12, 15, 16, -1, -4, INT32_MIN, INT32_MAX};
+    for (int i = 0; i < 7; ++i) picture->at(i, 0) = Cell{steps[i], C(1), C(2), C(3), d};
+    RedrawPicture(*picture, s->canvas, s->preview);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(Block(s->canvas, i, 0), Image(8, 16, static_cast<Colour>(d))) << steps[i];
+        EXPECT_EQ(s->preview.pixel(i, 0),
+                  BlendColour(static_cast<Colour>(d), static_cast<Colour>(d), LevelOf(steps[i])))
+            << steps[i];
+    }
+}
+
+TEST(PlotPreviewCell, UsesTheSelectorsRampAndClampsThePlace) {
+    Image preview(kPreviewWidth, kPreviewHeight);
+    const Ramp ramp = ReadRamp({0, 8, 7, 15});
+    PlotPreviewCell(preview, ramp, 2, 3, 9);
+    EXPECT_EQ(preview.pixel(2, 6), PackColour(189, 189, 189));
+    EXPECT_EQ(preview.pixel(2, 7), PackColour(189, 189, 189));
+    PlotPreviewCell(preview, ramp, 80, 1000, 4);
+    EXPECT_EQ(preview.pixel(79, 1998), PackColour(87, 87, 87));
+    EXPECT_EQ(preview.pixel(79, 1999), PackColour(87, 87, 87));
+}
+
+TEST(RefreshPaneImage, CopiesFromTheOffsetAndIsBlackPastTheEnd) {
+    Image preview(kPreviewWidth, kPreviewHeight);
+    for (int y = 0; y < kPreviewHeight; ++y)
+        for (int x = 0; x < kPreviewWidth; ++x)
+            preview.setPixel(x, y, PackColour(x, y % 256, y / 256 + 1));
+    struct Case {
+        int offset, height;
+    };
+    const Case cases[] = {{0, 900}, {125, 900}, {1500, 900}, {1999, 20}, {2000, 5}};
+    Image pane;
+    for (const Case& c : cases) {
+        RefreshPaneImage(preview, c.offset, c.height, pane);
+        ASSERT_EQ(pane.width(), 80);
+        ASSERT_EQ(pane.height(), c.height);
+        for (int r = 0; r < c.height; ++r) {
+            const int source = c.offset + r;
+            for (int x = 0; x < 80; x += 79) {
+                const Colour expected = source < kPreviewHeight ? preview.pixel(x, source) : kBlack;
+                ASSERT_EQ(pane.pixel(x, r), expected) << c.offset << " row " << r;
+            }
+        }
+    }
+    RefreshPaneImage(preview, 0, -3, pane);
+    EXPECT_EQ(pane.height(), 0);
+}
+
+TEST(FollowScroll, MovesOnlyWhenTheScrollCrossesAPreviewRow) {
+    int offset = 0;
+    struct Step {
+        int scroll;
+        bool refresh;
+        int offset;
+    };
+    const Step steps[] = {{0, false, 0},   {7, false, 0},       {8, true, 1}, {15, false, 1},
+                          {160, true, 20}, {15360, true, 1920}, {0, true, 0}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(FollowScroll(s.scroll, offset), s.refresh) << s.scroll;
+        EXPECT_EQ(offset, s.offset) << s.scroll;
+    }
+}
+
+}  // namespace
+}  // namespace karvo

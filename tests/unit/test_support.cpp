@@ -1,0 +1,72 @@
+#include "test_support.h"
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace karvo::test {
+
+std::vector<std::string> Grid(const Image& image, int x, int y, int w, int h,
+                              const std::map<Colour, char>& key) {
+    std::vector<std::string> rows;
+    for (int r = 0; r < h; ++r) {
+        std::string row;
+        for (int c = 0; c < w; ++c) {
+            const auto it = key.find(image.pixel(x + c, y + r));
+            row += it == key.end() ? '?' : it->second;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    std::random_device seed;
+    path_ = std::filesystem::temp_directory_path() /
+            ("karvo-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
+             std::to_string(seed()));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> TempDir::names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+SmallDisk::SmallDisk(std::size_t kilobytes) {
+    if (geteuid() != 0) return;
+    const std::string options = "size=" + std::to_string(kilobytes) + "k";
+    mounted_ = mount("karvo-test", dir_.path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+    if (mounted_) umount2(dir_.path().c_str(), MNT_DETACH);
+}
+
+}  // namespace karvo::test

@@ -1,0 +1,49 @@
+// Helpers shared by the unit tests: images as character grids, temporary folders, and a
+// small tmpfs for full-disk cases.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/image.h"
+
+namespace karvo::test {
+
+// Rows of the image region, one character per pixel, from a colour-to-character key;
+// colours missing from the key show as '?'.
+std::vector<std::string> Grid(const Image& image, int x, int y, int w, int h,
+                              const std::map<Colour, char>& key);
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+// A fresh folder under the system's temporary folder, removed at the end of the test.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::vector<std::string> names() const;  // what the folder holds, sorted
+
+  private:
+    std::filesystem::path path_;
+};
+
+// A tmpfs of a few kilobytes mounted for the test; only root can mount one.
+class SmallDisk {
+  public:
+    explicit SmallDisk(std::size_t kilobytes);
+    ~SmallDisk();
+    bool mounted() const { return mounted_; }
+    const std::filesystem::path& path() const { return dir_.path(); }
+
+  private:
+    TempDir dir_;
+    bool mounted_ = false;
+};
+
+}  // namespace karvo::test

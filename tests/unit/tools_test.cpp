@@ -1,0 +1,151 @@
+// The tool table, the coordinates texts, the Cell under the pointer and StoreCell.
+#include "engine/tools.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "model/blend_colour.h"
+#include "test_support.h"
+
+namespace karvo {
+namespace {
+
+constexpr MouseButton L = MouseButton::Left;
+constexpr MouseButton R = MouseButton::Right;
+
+TEST(NewStep, ToolTable) {
+    struct Case {
+        MouseButton button;
+        int tool;
+        int current;
+        std::optional<int> expected;
+    };
+    const int sel = 7;
+    const Case cases[] = {
+        {L, kLighten, 0, 1},
+        {L, kLighten, 11, 11},
+        {L, kLighten, 40, 11},
+        {R, kLighten, 5, 4},
+        {R, kLighten, 0, 0},
+        {R, kLighten, -9, 0},
+        {L, kDarken, 5, 4},
+        {L, kDarken, 0, 0},
+        {R, kDarken, 5, 6},
+        {R, kDarken, 11, 11},
+        {L, kPaint, 3, sel},
+        {L, kPaint, 7, sel},
+        {R, kPaint, 3, std::nullopt},
+        {L, 3, 3, std::nullopt},
+        {R, -1, 3, std::nullopt},
+        // Values only a foreign file holds stay clear of overflow.
+        {L, kLighten, INT32_MAX, 11},
+        {R, kLighten, INT32_MIN, 0},
+        {L, kLighten, -9, -8},  // StoreCell brings this into range
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NewStep(c.button, c.tool, c.current, sel), c.expected)
+            << (c.button == L ? "left" : "right") << " tool " << c.tool << " at " << c.current;
+    }
+}
+
+TEST(CellUnderPointer, DividesAndClamps) {
+    struct Case {
+        int px, py;
+        CellPos cell;
+    };
+    const Case cases[] = {{639, 15999, {79, 999}}, {7, 15, {0, 0}},      {8, 16, {1, 1}},
+                          {-1, 16001, {0, 999}},   {-100, -100, {0, 0}}, {5000, 3, {79, 0}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CellUnderPointer(c.px, c.py), c.cell) << c.px << "," << c.py;
+}
+
+TEST(CoordinatesText, LeftIsPaddedOverTwoLinesRightIsPlain) {
+    EXPECT_EQ(CoordinatesText(L, {12, 345}), "0012\r0345");
+    EXPECT_EQ(CoordinatesText(L, {0, 0}), "0000\r0000");
+    EXPECT_EQ(CoordinatesText(L, {79, 999}), "0079\r0999");
+    EXPECT_EQ(CoordinatesText(R, {12, 345}), "12 345");
+    EXPECT_EQ(CoordinatesText(R, {0, 7}), "0 7");
+}
+
+// A state with the starting tiles built, like the program right after start-up.
+std::unique_ptr<ShadingState> StartedState() {
+    auto state = std::make_unique<ShadingState>();
+    state->ramp = ReadRamp(kStartingSelection);
+    BuildStepTiles(state->ramp, state->masks, state->stepStrip, state->tileTable);
+    return state;
+}
+
+TEST(StoreCell, WritesTheCellItsBlockAndItsPreviewPixels) {
+    auto state = StartedState();
+    const Ramp& ramp = state->ramp;
+    ShadingState before = *state;
+    StoreCell(state->picture, state->canvas, state->preview, state->tileTable, ramp, 3, 2, 11);
+    EXPECT_EQ(state->picture.at(3, 2), (Cell{11, 0x000000, 0x575757, 0xABABAB, 0xFFFFFF}));
+    Image block(8, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) block.setPixel(x, y, state->canvas.pixel(24 + x, 32 + y));
+    EXPECT_EQ(block, state->tileTable.tiles[11]);
+    EXPECT_EQ(state->preview.pixel(3, 4), PackColour(231, 231, 231));
+    EXPECT_EQ(state->preview.pixel(3, 5), PackColour(231, 231, 231));
+    // Nothing else moved.
+    state->picture.at(3, 2) = Cell{};
+    EXPECT_EQ(state->picture, before.picture);
+    int changed = 0;
+    for (std::size_t i = 0; i < state->canvas.pixels().size(); ++i)
+        changed += state->canvas.pixels()[i] != before.canvas.pixels()[i];
+    EXPECT_EQ(changed, 128);  // the block, and no pixel outside it
+}
+
+TEST(StoreCell, OutOfRangeStepIsClampedAndPreviewUsesTheSelectorsRamp) {
+    auto state = StartedState();
+    const Ramp selectors = ReadRamp({4, 4, 4, 4});  // differs from the table's on purpose
+    StoreCell(state->picture, state->canvas, state->preview, state->tileTable, selectors, 0, 0, -8);
+    EXPECT_EQ(state->picture.at(0, 0).step, 0);
+    StoreCell(state->picture, state->canvas, state->preview, state->tileTable, selectors, 1, 0, 99);
+    EXPECT_EQ(state->picture.at(1, 0).step, 11);
+    EXPECT_EQ(state->picture.at(1, 0).colourD, 0xFFFFFF);  // the table's Ramp is stored
+    EXPECT_EQ(state->preview.pixel(1, 0), BlendColour(kPalette[4], kPalette[4], 3));
+}
+
+TEST(ApplyAction, LighteningAtElevenStillTakesTheCurrentRamp) {
+    auto state = StartedState();
+    state->picture.at(5, 5) = Cell{11, 1, 2, 3, 4};  // stored under an older Ramp
+    const ActionOutcome out = ApplyAction(*state, state->ramp, L, kLighten, 5 * 8 + 3, 5 * 16);
+    EXPECT_EQ(out.coordinatesText, "0005\r0005");
+    ASSERT_TRUE(out.stored.has_value());
+    EXPECT_EQ(state->picture.at(5, 5), (Cell{11, 0x000000, 0x575757, 0xABABAB, 0xFFFFFF}));
+}
+
+TEST(ApplyAction, RightButtonWithPaintChangesOnlyTheLabel) {
+    auto state = StartedState();
+    state->selectedStep = 6;
+    const Picture before = state->picture;
+    const Image canvasBefore = state->canvas;
+    const ActionOutcome out = ApplyAction(*state, state->ramp, R, kPaint, 100, 200);
+    EXPECT_EQ(out.coordinatesText, "12 12");
+    EXPECT_FALSE(out.stored.has_value());
+    EXPECT_EQ(state->picture, before);
+    EXPECT_EQ(state->canvas, canvasBefore);
+}
+
+TEST(ApplyAction, BothButtonsInOneMove) {
+    // Left then right on the same Cell, as one pointer move with both buttons held does.
+    struct Case {
+        int tool, start, end;
+    };
+    const Case cases[] = {{kLighten, 0, 0}, {kLighten, 10, 10}, {kLighten, 11, 10}, {kDarken, 0, 1},
+                          {kDarken, 5, 5},  {kDarken, 11, 11},  {kPaint, 2, 9}};
+    for (const Case& c : cases) {
+        auto state = StartedState();
+        state->selectedStep = 9;
+        state->picture.at(0, 0).step = c.start;
+        ApplyAction(*state, state->ramp, L, c.tool, 0, 0);
+        const ActionOutcome out = ApplyAction(*state, state->ramp, R, c.tool, 0, 0);
+        EXPECT_EQ(state->picture.at(0, 0).step, c.end) << "tool " << c.tool << " from " << c.start;
+        EXPECT_EQ(out.coordinatesText, "0 0");
+    }
+}
+
+}  // namespace
+}  // namespace karvo
