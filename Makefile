@@ -21,7 +21,7 @@ bench:
 	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES)
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKARVO_BENCH=ON -DKARVO_TESTS=OFF
 	cmake --build build/bench -j $(JOBS) --target karvo_bench
-	build/bench/bench/karvo_bench
+	build/bench/bench/karvo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 clean:
 	rm -rf build

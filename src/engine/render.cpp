@@ -9,48 +9,45 @@
 namespace karvo {
 namespace {
 
-// All-ones where a mask is white, so a pixel is first ^ ((first ^ second) & bit).
-using MaskWords = std::array<std::array<std::array<Colour, kTileWidth>, kTileHeight>, 4>;
+// All-ones where a mask row is white, so a pixel is first ^ ((first ^ second) & bit). Every
+// mask repeats one even and one odd row, so a Cell row is two pixel rows copied eight times.
+using MaskRowWords = std::array<std::array<std::array<Colour, kTileWidth>, 2>, kLevelCount>;
 
-constexpr MaskWords MakeMaskWords() {
-    MaskWords words{};
+constexpr MaskRowWords MakeMaskRowWords() {
+    MaskRowWords words{};
     for (int level = 0; level < kLevelCount; ++level) {
-        for (int y = 0; y < kTileHeight; ++y) {
+        for (int parity = 0; parity < 2; ++parity) {
             for (int x = 0; x < kTileWidth; ++x) {
-                words[level][y][x] = ShadeMaskBit(level, x, y) ? 0xFFFFFFFFu : 0u;
+                words[level][parity][x] = ShadeMaskBit(level, x, parity) ? 0xFFFFFFFFu : 0u;
             }
         }
     }
     return words;
 }
 
-constexpr MaskWords kMaskWords = MakeMaskWords();
+constexpr MaskRowWords kMaskRowWords = MakeMaskRowWords();
 
 }  // namespace
 
 void RedrawPicture(const Picture& picture, Image& canvas, Image& preview) {
-    std::array<Colour, kVisibleColumns> first{};
-    std::array<Colour, kVisibleColumns> diff{};
-    std::array<int, kVisibleColumns> level{};
+    std::array<std::array<Colour, kCanvasWidth>, 2> rows{};  // even and odd pixel rows
     for (int y = 0; y < kVisibleRows; ++y) {
         for (int x = 0; x < kVisibleColumns; ++x) {
             const Cell& cell = picture.at(x, y);
             const StepColours pair = ColoursOfCell(cell);
-            first[x] = pair.first;
-            diff[x] = pair.first ^ pair.second;
-            level[x] = LevelOf(cell.step);
-            const Colour blend = BlendColour(pair.first, pair.second, level[x]);
+            const int level = LevelOf(cell.step);
+            const Colour diff = pair.first ^ pair.second;
+            for (int parity = 0; parity < 2; ++parity) {
+                const auto& bits = kMaskRowWords[level][parity];
+                Colour* out = rows[parity].data() + x * kTileWidth;
+                for (int c = 0; c < kTileWidth; ++c) out[c] = pair.first ^ (diff & bits[c]);
+            }
+            const Colour blend = BlendColour(pair.first, pair.second, level);
             preview.setPixel(x, 2 * y, blend);
             preview.setPixel(x, 2 * y + 1, blend);
         }
         for (int r = 0; r < kTileHeight; ++r) {
-            Colour* out = canvas.row(y * kTileHeight + r);
-            for (int x = 0; x < kVisibleColumns; ++x) {
-                const auto& bits = kMaskWords[level[x]][r];
-                for (int c = 0; c < kTileWidth; ++c) {
-                    out[x * kTileWidth + c] = first[x] ^ (diff[x] & bits[c]);
-                }
-            }
+            std::copy(rows[r % 2].begin(), rows[r % 2].end(), canvas.row(y * kTileHeight + r));
         }
     }
 }

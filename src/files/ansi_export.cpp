@@ -25,56 +25,108 @@ AnsiColourTable MakeAnsiColourTable(const Palette& palette) {
     return table;
 }
 
-int AnsiNumber(const AnsiColourTable& table, Colour colour) {
+AnsiCellEncoder::AnsiCellEncoder(const AnsiColourTable& table) : table_(table) {
+    std::uint32_t candidate = 2654435761u;
+    for (int attempt = 0; attempt < 1000 && multiplier_ == 0; ++attempt, candidate += 2) {
+        multiplier_ = candidate;
+        keys_.fill(0);
+        numbers_.fill(-1);
+        // A colour not in the table meets another colour or an empty slot, whose number is
+        // -1 either way.
+        for (int n = 0; n < 16 && multiplier_ != 0; ++n) {
+            const Colour colour = table[static_cast<std::size_t>(n)];
+            const int s = slot(colour);
+            if (numbers_[s] != -1 && keys_[s] != colour) {
+                multiplier_ = 0;  // a collision: try the next multiplier
+            } else {
+                keys_[s] = colour;
+                numbers_[s] = static_cast<std::int8_t>(n);  // a later equal entry wins
+            }
+        }
+    }
+    for (int background = -1; background < 16; ++background) {
+        for (int foreground = -1; foreground < 16; ++foreground) {
+            // -1 (not in the table) gives digit 7 and bright: white.
+            const bool brightBack = (background & 8) != 0;
+            const bool brightFore = (foreground & 8) != 0;
+            const std::uint8_t attr4 = brightBack ? (brightFore ? '5' : '0') : ' ';
+            const std::uint8_t attr6 =
+                brightBack ? (brightFore ? '1' : '5') : (brightFore ? '1' : '0');
+            for (std::size_t level = 0; level < 4; ++level) {
+                codes_[background + 1][foreground + 1][level] = {
+                    0x1B,
+                    '[',
+                    '0',
+                    ';',
+                    attr4,
+                    ';',
+                    attr6,
+                    ';',
+                    '4',
+                    static_cast<std::uint8_t>('0' + (background & 7)),
+                    ';',
+                    '3',
+                    static_cast<std::uint8_t>('0' + (foreground & 7)),
+                    'm',
+                    kGlyphOfLevel[level]};
+            }
+        }
+    }
+}
+
+int AnsiCellEncoder::searchTable(Colour colour) const {
     int number = -1;
     for (int n = 0; n < 16; ++n) {
-        if (table[static_cast<std::size_t>(n)] == colour) number = n;
+        if (table_[static_cast<std::size_t>(n)] == colour) number = n;
     }
     return number;
 }
 
-AnsiCellCode MakeAnsiCellCode(const Cell& cell, const AnsiColourTable& table) {
-    const StepColours pair = ColoursOfCell(cell);
-    // -1 (not in the table) gives digit 7 and bright: white.
-    const int background = AnsiNumber(table, pair.first);
-    const int foreground = AnsiNumber(table, pair.second);
-    const bool brightBack = (background & 8) != 0;
-    const bool brightFore = (foreground & 8) != 0;
-    const std::uint8_t attr4 = brightBack ? (brightFore ? '5' : '0') : ' ';
-    const std::uint8_t attr6 = brightBack ? (brightFore ? '1' : '5') : (brightFore ? '1' : '0');
-    return {0x1B,
-            '[',
-            '0',
-            ';',
-            attr4,
-            ';',
-            attr6,
-            ';',
-            '4',
-            static_cast<std::uint8_t>('0' + (background & 7)),
-            ';',
-            '3',
-            static_cast<std::uint8_t>('0' + (foreground & 7)),
-            'm',
-            kGlyphOfLevel[static_cast<std::size_t>(LevelOf(cell.step))]};
+int AnsiNumber(const AnsiColourTable& table, Colour colour) {
+    return AnsiCellEncoder(table).number(colour);
 }
 
-std::vector<std::uint8_t> EncodeAnsi(const Picture& picture, const Palette& palette) {
-    const AnsiColourTable table = MakeAnsiColourTable(palette);
-    std::vector<std::uint8_t> bytes(kAnsiFileBytes);
-    std::uint8_t* out = bytes.data();
-    for (int y = 0; y < kVisibleRows; ++y) {
-        for (int x = 0; x < kVisibleColumns; ++x) {
-            const AnsiCellCode code = MakeAnsiCellCode(picture.at(x, y), table);
-            std::memcpy(out, code.data(), code.size());
-            out += code.size();
+AnsiCellCode MakeAnsiCellCode(const Cell& cell, const AnsiColourTable& table) {
+    std::array<std::uint8_t, kAnsiCellBytes + AnsiCellEncoder::kSlack> bytes;
+    AnsiCellEncoder(table).encode(cell, bytes.data());
+    AnsiCellCode code;
+    std::memcpy(code.data(), bytes.data(), code.size());
+    return code;
+}
+
+namespace {
+
+constexpr std::size_t kAnsiRowBytes = kVisibleColumns * kAnsiCellBytes;  // 1200
+constexpr int kAnsiRowsPerChunk = 50;                                    // 60,000 bytes a write
+
+void EncodeAnsiRows(const Picture& picture, const AnsiCellEncoder& encoder, int first, int count,
+                    std::uint8_t* out) {
+    for (int y = first; y < first + count; ++y) {
+        for (int x = 0; x < kVisibleColumns; ++x, out += kAnsiCellBytes) {
+            encoder.encode(picture.at(x, y), out);
         }
     }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeAnsi(const Picture& picture, const Palette& palette) {
+    const AnsiCellEncoder encoder(MakeAnsiColourTable(palette));
+    std::vector<std::uint8_t> bytes(kAnsiFileBytes + AnsiCellEncoder::kSlack);
+    EncodeAnsiRows(picture, encoder, 0, kVisibleRows, bytes.data());
+    bytes.resize(kAnsiFileBytes);
     return bytes;
 }
 
 FileOutcome ExportAnsi(const std::string& path, const Picture& picture, const Palette& palette) {
-    return WriteFileAtomically(path, EncodeAnsi(picture, palette));
+    const AnsiCellEncoder encoder(MakeAnsiColourTable(palette));
+    AtomicFile file(path);
+    std::vector<std::uint8_t> chunk(kAnsiRowsPerChunk * kAnsiRowBytes + AnsiCellEncoder::kSlack);
+    for (int row = 0; row < kVisibleRows; row += kAnsiRowsPerChunk) {
+        EncodeAnsiRows(picture, encoder, row, kAnsiRowsPerChunk, chunk.data());
+        file.write({chunk.data(), kAnsiRowsPerChunk * kAnsiRowBytes});
+    }
+    return file.commit();
 }
 
 }  // namespace karvo

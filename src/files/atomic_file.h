@@ -2,16 +2,35 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "files/file_outcome.h"
 
+class QSaveFile;
+
 namespace karvo {
 
-// Writes bytes to a temporary file beside path and renames it over path only when every
-// byte was written and the file closed cleanly. On failure the temporary is removed and an
-// existing file at path is left as it was.
+// Writes go to a temporary file beside the target, which replaces the target only when
+// commit() finds every write and the close clean. Otherwise, or when the object goes away
+// uncommitted, the temporary is removed and an existing target is left as it was.
+class AtomicFile {
+  public:
+    explicit AtomicFile(const std::string& path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Further writes after a failure are ignored; commit() reports the first failure.
+    void write(std::span<const std::uint8_t> bytes);
+    FileOutcome commit();
+
+  private:
+    std::unique_ptr<QSaveFile> file_;
+    std::string error_;
+};
+
 FileOutcome WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace karvo

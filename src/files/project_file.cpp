@@ -1,5 +1,6 @@
 #include "files/project_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,19 +29,27 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// Rows [first, first + count) of the file; out holds count * 81 * 20 bytes.
+void EncodeRows(const Picture& picture, int first, int count, std::uint8_t* out) {
+    const Cell* cell = &picture.cells()[static_cast<std::size_t>(first) * kPictureColumns];
+    const Cell* end = cell + static_cast<std::size_t>(count) * kPictureColumns;
+    for (; cell != end; ++cell, out += kBytesPerCell) {
+        PutInt(out, cell->step);
+        PutInt(out + 4, cell->colourA);
+        PutInt(out + 8, cell->colourB);
+        PutInt(out + 12, cell->colourC);
+        PutInt(out + 16, cell->colourD);
+    }
+}
+
+constexpr std::size_t kRowBytes = kPictureColumns * kBytesPerCell;  // 1620
+constexpr int kRowsPerChunk = 40;                                   // about 64 KB a write
+
 }  // namespace
 
 std::vector<std::uint8_t> EncodeProject(const Picture& picture) {
     std::vector<std::uint8_t> bytes(kProjectFileBytes);
-    std::uint8_t* out = bytes.data();
-    for (const Cell& cell : picture.cells()) {
-        PutInt(out, cell.step);
-        PutInt(out + 4, cell.colourA);
-        PutInt(out + 8, cell.colourB);
-        PutInt(out + 12, cell.colourC);
-        PutInt(out + 16, cell.colourD);
-        out += kBytesPerCell;
-    }
+    EncodeRows(picture, 0, kPictureRows, bytes.data());
     return bytes;
 }
 
@@ -72,7 +81,14 @@ FileOutcome LoadProject(const std::string& path, Picture& picture) {
 }
 
 FileOutcome SaveProject(const std::string& path, const Picture& picture) {
-    return WriteFileAtomically(path, EncodeProject(picture));
+    AtomicFile file(path);
+    std::vector<std::uint8_t> chunk(kRowsPerChunk * kRowBytes);
+    for (int row = 0; row < kPictureRows; row += kRowsPerChunk) {
+        const int count = std::min(kRowsPerChunk, kPictureRows - row);
+        EncodeRows(picture, row, count, chunk.data());
+        file.write({chunk.data(), static_cast<std::size_t>(count) * kRowBytes});
+    }
+    return file.commit();
 }
 
 std::string AutosavePath() {

@@ -28,17 +28,12 @@ struct StepColours {
 
 // Segments 0..2 take neighbouring pairs; every other Segment (12..15, and the Steps outside
 // the range that only a foreign file holds) shows solid D, so no Step is without colours.
+// Written without branches: painted pictures mix Segments at random.
 constexpr StepColours ColoursOfStep(std::int32_t step, Colour a, Colour b, Colour c, Colour d) {
-    switch (SegmentOf(step)) {
-        case 0:
-            return {a, b};
-        case 1:
-            return {b, c};
-        case 2:
-            return {c, d};
-        default:
-            return {d, d};
-    }
+    const Colour pairs[5] = {a, b, c, d, d};
+    const auto segment = static_cast<std::uint32_t>(SegmentOf(step));
+    const std::uint32_t i = segment < 3 ? segment : 3;
+    return {pairs[i], pairs[i + 1]};
 }
 
 constexpr StepColours ColoursOfStep(std::int32_t step, const Ramp& ramp) {

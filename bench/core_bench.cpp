@@ -1,0 +1,203 @@
+// Hot paths of the core, each beside the floor it is held against: filling the Canvas for
+// RedrawPicture, one plain write or read of the same bytes for the files. The table at the
+// end gives the ratios of this run. Files go to /dev/shm when it exists, so the disk does not
+// drown the work being measured.
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "engine/render.h"
+#include "engine/shading_state.h"
+#include "engine/tools.h"
+#include "files/ansi_export.h"
+#include "files/project_file.h"
+
+namespace karvo {
+namespace {
+
+std::string BenchFile(const char* name) {
+    const std::filesystem::path dir =
+        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    return (dir / name).string();
+}
+
+// Random Steps 0..11 and random Palette colours.
+const Picture& BusyPicture() {
+    static const std::unique_ptr<Picture> picture = [] {
+        auto p = std::make_unique<Picture>();
+        std::mt19937 random(2026);
+        for (Cell& c : p->cells()) {
+            auto colour = [&] { return static_cast<std::int32_t>(kPalette[random() % 16]); };
+            c = {static_cast<std::int32_t>(random() % 12), colour(), colour(), colour(), colour()};
+        }
+        return p;
+    }();
+    return *picture;
+}
+
+void FillCanvas(benchmark::State& state) {
+    Image canvas(kCanvasWidth, kCanvasHeight);
+    Colour c = 0;
+    for (auto _ : state) {
+        std::fill(canvas.pixels().begin(), canvas.pixels().end(), ++c);
+        benchmark::DoNotOptimize(canvas.pixels().data());
+    }
+}
+BENCHMARK(FillCanvas)->Unit(benchmark::kMillisecond);
+
+void RedrawBusyPicture(benchmark::State& state) {
+    auto s = std::make_unique<ShadingState>();
+    for (auto _ : state) {
+        RedrawPicture(BusyPicture(), s->canvas, s->preview);
+        benchmark::DoNotOptimize(s->canvas.pixels().data());
+    }
+}
+BENCHMARK(RedrawBusyPicture)->Unit(benchmark::kMillisecond);
+
+// The floor of a save: the same number of bytes written through the same atomic writer in
+// one call.
+void WriteBytesOnce(benchmark::State& state, std::size_t size) {
+    const std::vector<char> bytes(size, 'x');
+    const std::string path = BenchFile("karvo-bench-raw");
+    for (auto _ : state) {
+        QSaveFile file(QString::fromStdString(path));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        if (!file.commit()) state.SkipWithError("write failed");
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK_CAPTURE(WriteBytesOnce, project, kProjectFileBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WriteBytesOnce, ansi, kAnsiFileBytes)->Unit(benchmark::kMillisecond);
+
+void SaveBusyProject(benchmark::State& state) {
+    const std::string path = BenchFile("karvo-bench.ast");
+    for (auto _ : state) {
+        if (!SaveProject(path, BusyPicture())) state.SkipWithError("save failed");
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(SaveBusyProject)->Unit(benchmark::kMillisecond);
+
+void ReadBytesOnce(benchmark::State& state) {
+    const std::string path = BenchFile("karvo-bench-read.ast");
+    SaveProject(path, BusyPicture());
+    std::vector<char> bytes(kProjectFileBytes);
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(ReadBytesOnce)->Unit(benchmark::kMillisecond);
+
+void LoadBusyProject(benchmark::State& state) {
+    const std::string path = BenchFile("karvo-bench-load.ast");
+    SaveProject(path, BusyPicture());
+    auto picture = std::make_unique<Picture>();
+    for (auto _ : state) {
+        if (!LoadProject(path, *picture)) state.SkipWithError("load failed");
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(LoadBusyProject)->Unit(benchmark::kMillisecond);
+
+void ExportBusyAnsi(benchmark::State& state) {
+    const std::string path = BenchFile("karvo-bench.ans");
+    for (auto _ : state) {
+        if (!ExportAnsi(path, BusyPicture(), kPalette)) state.SkipWithError("export failed");
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(ExportBusyAnsi)->Unit(benchmark::kMillisecond);
+
+// The encoding alone, into memory: the share of the export that is not the write.
+void EncodeBusyAnsi(benchmark::State& state) {
+    for (auto _ : state) {
+        const std::vector<std::uint8_t> bytes = EncodeAnsi(BusyPicture(), kPalette);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(EncodeBusyAnsi)->Unit(benchmark::kMillisecond);
+
+// One painting event: the tool on a Cell, its tile and Preview pixels, and the pane copy of
+// a 900-pixel-high pane.
+void PaintEvent(benchmark::State& state) {
+    auto s = std::make_unique<ShadingState>();
+    s->ramp = ReadRamp(kStartingSelection);
+    BuildStepTiles(s->ramp, s->masks, s->stepStrip, s->tileTable);
+    int i = 0;
+    for (auto _ : state) {
+        const int px = (i * 37) % kCanvasWidth, py = (i * 101) % kCanvasHeight;
+        ++i;
+        ApplyAction(*s, s->ramp, MouseButton::Left, kLighten, px, py);
+        RefreshPaneImage(s->preview, s->previewOffset, 900, s->previewPane);
+        benchmark::DoNotOptimize(s->previewPane.pixels().data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(PaintEvent);
+
+// Keeps each run's time per iteration so the ratios can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.counters.count("items_per_second"))
+                rates[run.benchmark_name()] = run.counters.at("items_per_second");
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds, rates;
+};
+
+// The median of repeated runs when there is one, else the single run.
+double Figure(const std::map<std::string, double>& figures, const std::string& name) {
+    const auto median = figures.find(name + "_median");
+    if (median != figures.end()) return median->second;
+    const auto single = figures.find(name);
+    return single == figures.end() ? 0.0 : single->second;
+}
+
+void PrintRatio(const RatioReporter& r, const char* what, const char* work, const char* floor,
+                double target) {
+    const double floorTime = Figure(r.seconds, floor);
+    if (floorTime == 0.0) return;
+    const double ratio = Figure(r.seconds, work) / floorTime;
+    std::printf("%-44s %6.2f x  (target <= %.1f x)  %s\n", what, ratio, target,
+                ratio <= target ? "met" : "MISSED");
+}
+
+}  // namespace
+}  // namespace karvo
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    karvo::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    PrintRatio(reporter, "RedrawPicture / std::fill of the Canvas", "RedrawBusyPicture",
+               "FillCanvas", 3.0);
+    PrintRatio(reporter, "SaveProject / one write of 1,621,620 bytes", "SaveBusyProject",
+               "WriteBytesOnce/project", 2.0);
+    PrintRatio(reporter, "LoadProject / one read of 1,621,620 bytes", "LoadBusyProject",
+               "ReadBytesOnce", 2.0);
+    PrintRatio(reporter, "ANSI export / one write of 1,200,000 bytes", "ExportBusyAnsi",
+               "WriteBytesOnce/ansi", 2.0);
+    if (const double rate = karvo::Figure(reporter.rates, "PaintEvent"); rate > 0) {
+        std::printf("%-44s %8.0f /s (target >= 20000)  %s\n", "paint events, pane of 900 rows",
+                    rate, rate >= 20000 ? "met" : "MISSED");
+    }
+    benchmark::Shutdown();
+    return 0;
+}
