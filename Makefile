@@ -1,6 +1,6 @@
 # Front door: `make run` and `make test` install what is missing, configure, build, and go.
 BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev
-TEST_PACKAGES := googletest libgtest-dev
+TEST_PACKAGES := googletest libgtest-dev libx11-dev xvfb xauth
 BENCH_PACKAGES := libbenchmark-dev
 JOBS ?= $(shell nproc)
 
@@ -12,7 +12,11 @@ build:
 	cmake --build build/compact -j $(JOBS)
 
 run: build
-	@echo "the window arrives with the desktop program; the core is built in build/compact"
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "no display to open the window on; start it under a virtual one: xvfb-run make run"; \
+	  exit 1; \
+	fi
+	build/compact/src/app/karvo
 
 test: build
 	cd build/compact && ctest --output-on-failure -j $(JOBS)

@@ -1,0 +1,31 @@
+// One event as the routing table sees it: what kind, from which id, and what happened.
+#pragma once
+
+namespace karvo {
+
+enum class EventKind { None, CloseRequest, Menu, Control, Timer };
+
+enum class EventType {
+    None,
+    LeftPressed,
+    RightPressed,
+    PointerMoved,
+    SelectionChanged,
+    Click,
+    RightClick,
+    DoubleClick,
+    TabChanged,
+};
+
+struct Event {
+    EventKind kind = EventKind::None;
+    int source = -1;
+    EventType type = EventType::None;
+    // Canvas events: the pointer in Canvas pixels and the buttons held at that moment.
+    int x = 0;
+    int y = 0;
+    bool leftHeld = false;
+    bool rightHeld = false;
+};
+
+}  // namespace karvo

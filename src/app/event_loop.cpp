@@ -1,0 +1,57 @@
+// The routing table: every event the program reacts to passes here, through the rows in
+// their order, then the end test. Qt's own loop does the waiting.
+#include <QComboBox>
+
+#include "app/ids.h"
+#include "app/main_window.h"
+#include "engine/tools.h"
+
+namespace karvo {
+
+void MainWindow::turn(const Event& event) {
+    // A modal dialog inside a turn runs Qt's loop, which may deliver the timer or a
+    // selector change: those wait until the turn has ended.
+    pending_.push_back(event);
+    if (inTurn_) return;
+    inTurn_ = true;
+    while (!pending_.empty() && !finished_) {
+        const Event e = pending_.front();
+        pending_.pop_front();
+        runRows(e);
+    }
+    pending_.clear();
+    inTurn_ = false;
+}
+
+void MainWindow::runRows(const Event& e) {
+    if (e.kind == EventKind::Menu) runMenuCommand(e.source);
+
+    const bool control = e.kind == EventKind::Control;
+    const bool canvas = control && e.source == kCanvasId;
+    // a: the autosave tick, whether or not anything changed
+    if (e.kind == EventKind::Timer && e.source == kAutosaveTimerId) autosave();
+    // b, c: left first, then right, so one move with both buttons runs both
+    if (canvas &&
+        (e.type == EventType::LeftPressed || (e.type == EventType::PointerMoved && e.leftHeld))) {
+        leftOrRightAction(e, true);
+    }
+    if (canvas &&
+        (e.type == EventType::RightPressed || (e.type == EventType::PointerMoved && e.rightHeld))) {
+        leftOrRightAction(e, false);
+    }
+    // d: any event of the strip chooses "paint", then the Step under the pointer
+    if (control && e.source == kStepStripViewId) {
+        toolSelector()->setCurrentIndex(kPaint);
+        selectStep();
+    }
+    // e: any event of a colour selector
+    if (control && e.source >= kColourSelectorAId && e.source <= kColourSelectorDId) {
+        rebuildTiles();
+    }
+    // f: every turn
+    followScroll();
+
+    if (e.kind == EventKind::CloseRequest || state().quitFlag) exitProgram();
+}
+
+}  // namespace karvo

@@ -1,0 +1,208 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "app/ids.h"
+#include "engine/render.h"
+#include "engine/step_tiles.h"
+#include "engine/tools.h"
+#include "files/project_file.h"
+
+namespace karvo {
+namespace {
+
+constexpr int kScrollStep = 10;
+constexpr int kPaneMargin = 64;  // pane image height = window height with menu bar - 64
+
+QPixmap Swatch(Colour colour) {
+    QImage swatch(20, 12, QImage::Format_RGB32);
+    swatch.fill(QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)));
+    return QPixmap::fromImage(swatch);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(std::unique_ptr<Requesters> requesters)
+    : state_(std::make_unique<ShadingState>()),  // the Picture, all zero; SelectedStep 0
+      requesters_(requesters ? std::move(requesters) : std::make_unique<DialogRequesters>(this)),
+      markerBand_(kMarkerBandWidth, kMarkerBandHeight) {
+    const EventSink sink = [this](const Event& e) { turn(e); };
+
+    // The window, and the timer from the moment it opens.
+    h_ = WindowHeight(QGuiApplication::primaryScreen()->size().height());
+    places_ = CompactPlaces(h_);
+    setWindowTitle(QString(kProgramTitle) + kVersionText);
+    setWindowIcon(QIcon(":/karvo.png"));
+    move(0, 0);
+    resize(places_.window);
+    autosaveTimer_.setInterval(kAutosaveIntervalMs);
+    connect(&autosaveTimer_, &QTimer::timeout, this, [this] {
+        turn(Event{EventKind::Timer, kAutosaveTimerId});
+    });
+    autosaveTimer_.start();
+    surface_ = new WindowSurface(markerBand_, this);
+    setCentralWidget(surface_);
+
+    // The Preview and the pane's image are black until something is drawn.
+    RefreshPaneImage(state_->preview, 0, h_ - 60, state_->previewPane);
+    previewPane_ = new ImageLabel(state_->previewPane, surface_);
+    previewPane_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    previewPane_->setLineWidth(2);
+    previewPane_->setGeometry(places_.previewPane);
+
+    scrollArea_ = new QScrollArea(surface_);
+    scrollArea_->setGeometry(places_.scrollArea);
+    scrollArea_->verticalScrollBar()->setSingleStep(kScrollStep);
+    scrollArea_->horizontalScrollBar()->setSingleStep(kScrollStep);
+    canvas_ = new CanvasView(state_->canvas, sink, scrollArea_);
+    scrollArea_->setWidget(canvas_);
+    connect(scrollArea_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { turn(Event{}); });
+
+    label_ = new CoordinatesLabel(surface_);
+    label_->setGeometry(places_.coordinatesLabel);
+    label_->setCoordinates(CoordinatesText(MouseButton::Left, {0, 0}));
+
+    stepStrip_ = new ImageLabel(state_->stepStrip, surface_, kStepStripViewId, sink);
+    stepStrip_->setGeometry(places_.stepStrip);
+
+    for (int i = 0; i < 4; ++i) {
+        selectors_[static_cast<std::size_t>(i)] =
+            buildColourSelector(kColourSelectorAId + i, places_.colourSelectors[i],
+                                kStartingSelection[static_cast<std::size_t>(i)]);
+    }
+
+    toolSelector_ = new QComboBox(surface_);
+    toolSelector_->addItems({"lighten", "darken", "paint"});
+    toolSelector_->setCurrentIndex(kLighten);
+    toolSelector_->setGeometry(places_.toolSelector);
+
+    buildMenuBar();
+    rebuildTiles();
+    tileBuilds_ = 0;  // the start-up build is not a selector event
+    loadProject(AutosavePath());
+    selectStep();
+}
+
+MainWindow::~MainWindow() = default;
+
+QComboBox* MainWindow::buildColourSelector(int id, const QRect& place, int selected) {
+    auto* selector = new QComboBox(surface_);
+    selector->setGeometry(place);
+    selector->setIconSize(QSize(20, 12));
+    selector->setEditable(false);
+    for (Colour colour : kPalette) selector->addItem(QIcon(Swatch(colour)), QString());
+    selector->setCurrentIndex(selected);
+    connect(selector, &QComboBox::currentIndexChanged, this, [this, id] {
+        turn(Event{EventKind::Control, id, EventType::SelectionChanged});
+    });
+    return selector;
+}
+
+void MainWindow::buildMenuBar() {
+    QMenu* file = menuBar()->addMenu("file");
+    auto item = [this](QMenu* menu, const char* label, int id) {
+        menu->addAction(label, this, [this, id] { turn(Event{EventKind::Menu, id}); });
+    };
+    item(file, "open", kMenuOpen);
+    item(file, "save", kMenuSave);
+    file->addSeparator();
+    QMenu* exports = file->addMenu("export");
+    item(exports, ".ANS", kMenuExportAnsi);
+    item(exports, ".PNG", kMenuExportPng);
+    file->addSeparator();
+    item(file, "erase temporary file", kMenuEraseTemporaryFile);
+    file->addSeparator();
+    item(file, "quit", kMenuQuit);
+    file->addSeparator();
+    item(file, "about", kMenuAbout);
+}
+
+Ramp MainWindow::selectorRamp() const {
+    std::array<int, 4> items{};
+    for (std::size_t i = 0; i < 4; ++i) items[i] = selectors_[i]->currentIndex();
+    return ReadRamp(items);
+}
+
+void MainWindow::autosave() {
+    SaveProject(AutosavePath(), state_->picture);
+}
+
+void MainWindow::leftOrRightAction(const Event& event, bool left) {
+    const ActionOutcome outcome =
+        ApplyAction(*state_, selectorRamp(), left ? MouseButton::Left : MouseButton::Right,
+                    toolSelector_->currentIndex(), event.x, event.y);
+    label_->setCoordinates(outcome.coordinatesText);
+    if (outcome.stored) {
+        canvas_->updateCell(outcome.stored->x, outcome.stored->y);
+        refreshPreviewPane();
+    }
+}
+
+void MainWindow::selectStep() {
+    state_->selectedStep = StepUnderPointer(PointerXInControl(surface_, stepStrip_));
+    DrawMarkerBand(markerBand_, state_->marker, state_->selectedStep);
+    surface_->setBandOrigin(places_.markerBand);
+}
+
+void MainWindow::rebuildTiles() {
+    state_->ramp = selectorRamp();
+    BuildStepTiles(state_->ramp, state_->masks, state_->stepStrip, state_->tileTable);
+    stepStrip_->update();
+    ++tileBuilds_;
+}
+
+void MainWindow::followScroll() {
+    if (FollowScroll(scrollArea_->verticalScrollBar()->value(), state_->previewOffset)) {
+        refreshPreviewPane();
+    }
+}
+
+void MainWindow::refreshPreviewPane() {
+    RefreshPaneImage(state_->preview, state_->previewOffset, height() - kPaneMargin,
+                     state_->previewPane);
+    previewPane_->update();
+}
+
+void MainWindow::loadProject(const std::string& path) {
+    if (!LoadProject(path, state_->picture)) return;
+    RedrawPicture(state_->picture, state_->canvas, state_->preview);
+    canvas_->update();
+    refreshPreviewPane();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!finished_) turn(Event{EventKind::CloseRequest, kMainWindowId});
+    if (finished_) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::exitProgram() {
+    const std::string path = AutosavePath();
+    const FileOutcome outcome = SaveProject(path, state_->picture);
+    if (!outcome && !exitFailedOnce_) {
+        // Losing the picture without a word is worse than staying open once more.
+        exitFailedOnce_ = true;
+        state_->quitFlag = false;
+        requesters_->message(
+            "KARVO",
+            QString("The picture could not be saved to %1: %2.\n\nSave it under "
+                    "another name, or close again to quit without it.")
+                .arg(QString::fromStdString(path), QString::fromStdString(outcome.reason)));
+        return;
+    }
+    finished_ = true;
+    close();
+}
+
+}  // namespace karvo

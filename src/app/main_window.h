@@ -1,0 +1,92 @@
+// The one window: it owns the program-wide state, creates the controls in start-up order,
+// and turns every Qt signal and event into an Event for the routing table.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <array>
+#include <deque>
+#include <memory>
+
+#include "app/event.h"
+#include "app/layout.h"
+#include "app/requesters.h"
+#include "app/widgets.h"
+#include "engine/shading_state.h"
+
+class QComboBox;
+class QScrollArea;
+
+namespace karvo {
+
+constexpr const char* kProgramTitle = "KARVO: ANSI shader tool (Brindlemoor Edition)";
+constexpr const char* kVersionText = " v0.140817";
+constexpr const char* kAboutTitle = "[zUK] the  Quorvids [zUK]";
+
+class MainWindow : public QMainWindow {
+  public:
+    // Without requesters the desktop's dialogs are used.
+    explicit MainWindow(std::unique_ptr<Requesters> requesters = nullptr);
+    ~MainWindow() override;
+
+    // The routing table: one event, every row in order, then the end test.
+    void turn(const Event& event);
+
+    // The operations the rows run.
+    void runMenuCommand(int item);
+    void autosave();
+    void leftOrRightAction(const Event& event, bool left);
+    void selectStep();
+    void rebuildTiles();
+    void followScroll();
+    void refreshPreviewPane();
+    void loadProject(const std::string& path);
+
+    // What tests and the exit read.
+    ShadingState& state() { return *state_; }
+    int h() const { return h_; }
+    bool finished() const { return finished_; }
+    CanvasView* canvas() const { return canvas_; }
+    QScrollArea* scrollArea() const { return scrollArea_; }
+    ImageLabel* previewPane() const { return previewPane_; }
+    ImageLabel* stepStripView() const { return stepStrip_; }
+    CoordinatesLabel* coordinatesLabel() const { return label_; }
+    QComboBox* colourSelector(int i) const { return selectors_[static_cast<std::size_t>(i)]; }
+    QComboBox* toolSelector() const { return toolSelector_; }
+    WindowSurface* surface() const { return surface_; }
+    const QTimer& autosaveTimer() const { return autosaveTimer_; }
+    Requesters& requesters() { return *requesters_; }
+    int tileBuilds() const { return tileBuilds_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildMenuBar();
+    QComboBox* buildColourSelector(int id, const QRect& place, int selected);
+    Ramp selectorRamp() const;
+    void runRows(const Event& event);
+    void exitProgram();
+
+    std::unique_ptr<ShadingState> state_;
+    std::unique_ptr<Requesters> requesters_;
+    Image markerBand_;
+    int h_ = 0;
+    ControlPlaces places_;
+    QTimer autosaveTimer_;
+    WindowSurface* surface_ = nullptr;
+    ImageLabel* previewPane_ = nullptr;
+    QScrollArea* scrollArea_ = nullptr;
+    CanvasView* canvas_ = nullptr;
+    CoordinatesLabel* label_ = nullptr;
+    ImageLabel* stepStrip_ = nullptr;
+    std::array<QComboBox*, 4> selectors_{};
+    QComboBox* toolSelector_ = nullptr;
+    std::deque<Event> pending_;
+    bool inTurn_ = false;
+    int tileBuilds_ = 0;
+    bool exitFailedOnce_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace karvo

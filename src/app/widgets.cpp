@@ -1,0 +1,106 @@
+#include "app/widgets.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "app/ids.h"
+#include "model/shade_masks.h"
+
+namespace karvo {
+
+QImage ImageView(const Image& image) {
+    return QImage(reinterpret_cast<const uchar*>(image.pixels().data()), image.width(),
+                  image.height(), image.width() * 4, QImage::Format_RGBX8888);
+}
+
+CanvasView::CanvasView(const Image& canvas, EventSink sink, QWidget* parent)
+    : QWidget(parent), canvas_(canvas), sink_(std::move(sink)) {
+    setAttribute(Qt::WA_StaticContents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(canvas.width(), canvas.height());
+}
+
+void CanvasView::updateCell(int x, int y) {
+    update(x * kTileWidth, y * kTileHeight, kTileWidth, kTileHeight);
+}
+
+void CanvasView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect r = event->rect();
+    painter.drawImage(r.topLeft(), ImageView(canvas_), r);
+}
+
+void CanvasView::report(QMouseEvent* event, EventType type) {
+    const QPoint p = event->position().toPoint();
+    sink_(Event{EventKind::Control, kCanvasId, type, p.x(), p.y(),
+                (event->buttons() & Qt::LeftButton) != 0,
+                (event->buttons() & Qt::RightButton) != 0});
+}
+
+void CanvasView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) report(event, EventType::LeftPressed);
+    if (event->button() == Qt::RightButton) report(event, EventType::RightPressed);
+}
+
+void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
+
+void CanvasView::mouseMoveEvent(QMouseEvent* event) {
+    report(event, EventType::PointerMoved);
+}
+
+ImageLabel::ImageLabel(const Image& image, QWidget* parent, int reportingId, EventSink sink)
+    : QFrame(parent), image_(image), id_(reportingId), sink_(std::move(sink)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ImageLabel::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const QRect inside = contentsRect();
+    painter.fillRect(inside, Qt::black);  // where the image is smaller than the view
+    painter.setClipRect(inside);
+    painter.drawImage(inside.topLeft(), ImageView(image_));
+}
+
+void ImageLabel::mousePressEvent(QMouseEvent* event) {
+    if (id_ < 0) return;
+    const EventType type =
+        event->button() == Qt::RightButton ? EventType::RightClick : EventType::Click;
+    sink_(Event{EventKind::Control, id_, type});
+}
+
+void ImageLabel::mouseDoubleClickEvent(QMouseEvent*) {
+    if (id_ >= 0) sink_(Event{EventKind::Control, id_, EventType::DoubleClick});
+}
+
+CoordinatesLabel::CoordinatesLabel(QWidget* parent) : QLabel(parent) {
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTextFormat(Qt::PlainText);
+}
+
+void CoordinatesLabel::setCoordinates(const std::string& text) {
+    text_ = text;
+    setText(QString::fromStdString(text).replace('\r', '\n'));
+}
+
+WindowSurface::WindowSurface(const Image& band, QWidget* parent) : QWidget(parent), band_(band) {}
+
+void WindowSurface::setBandOrigin(QPoint origin) {
+    redrawBand();
+    origin_ = origin;
+    redrawBand();
+}
+
+void WindowSurface::redrawBand() {
+    update(QRect(origin_, QSize(band_.width(), band_.height())));
+}
+
+void WindowSurface::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(origin_, ImageView(band_));
+}
+
+}  // namespace karvo

@@ -1,0 +1,86 @@
+// The program's own widgets. Each shows an engine Image as it is (no copy) and turns what
+// the user does into Events for the routing table.
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "app/event.h"
+#include "engine/image.h"
+
+namespace karvo {
+
+using EventSink = std::function<void(const Event&)>;
+
+// A QImage over the Image's own buffer; valid while the Image keeps its size.
+QImage ImageView(const Image& image);
+
+// The 640 x 16000 drawing surface. It reports presses (a double click as a press) and moves
+// while a button is held; Qt keeps delivering moves to it while a button is down, also
+// outside it, so those positions reach the clamps.
+class CanvasView : public QWidget {
+  public:
+    CanvasView(const Image& canvas, EventSink sink, QWidget* parent);
+    void updateCell(int x, int y);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+  private:
+    void report(QMouseEvent* event, EventType type);
+    const Image& canvas_;
+    EventSink sink_;
+};
+
+// An image view, optionally framed; with an id it reports clicks, right clicks and double
+// clicks as control events of that id.
+class ImageLabel : public QFrame {
+  public:
+    ImageLabel(const Image& image, QWidget* parent, int reportingId = -1, EventSink sink = {});
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  private:
+    const Image& image_;
+    int id_;
+    EventSink sink_;
+};
+
+// A static text whose text may hold carriage returns; they are shown as line breaks.
+class CoordinatesLabel : public QLabel {
+  public:
+    explicit CoordinatesLabel(QWidget* parent);
+    void setCoordinates(const std::string& text);
+    const std::string& coordinates() const { return text_; }
+
+  private:
+    std::string text_;
+};
+
+// The window's own surface under the controls: it carries the step marker band, which the
+// window paints again whenever it repaints.
+class WindowSurface : public QWidget {
+  public:
+    explicit WindowSurface(const Image& band, QWidget* parent);
+    void setBandOrigin(QPoint origin);
+    QPoint bandOrigin() const { return origin_; }
+    void redrawBand();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    const Image& band_;
+    QPoint origin_;
+};
+
+}  // namespace karvo

@@ -1,0 +1,63 @@
+// Shared by the app tests: a started window in a fresh current folder, with the dialogs
+// answered by the test.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+#include "app/main_window.h"
+#include "app/requesters.h"
+
+namespace karvo::test {
+
+// Answers requesters from a queue (an empty answer is a cancel) and records every request
+// and every message.
+class FakeRequesters : public Requesters {
+  public:
+    struct Log {
+        std::deque<QString> answers;
+        std::vector<FileRequest> requests;
+        QStringList messageTitles;
+        QStringList messages;
+    };
+    explicit FakeRequesters(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+    QString openFile(const FileRequest& r) override { return answer(r); }
+    QString saveFile(const FileRequest& r) override { return answer(r); }
+    void message(const QString& title, const QString& text) override {
+        log_->messageTitles << title;
+        log_->messages << text;
+    }
+
+  private:
+    QString answer(const FileRequest& r) {
+        log_->requests.push_back(r);
+        if (log_->answers.empty()) return {};
+        QString a = log_->answers.front();
+        log_->answers.pop_front();
+        return a;
+    }
+    std::shared_ptr<Log> log_;
+};
+
+// Runs in a fresh folder that is the current directory for the test's lifetime.
+class InFreshFolder {
+  public:
+    InFreshFolder();
+    ~InFreshFolder();
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+struct StartedWindow {
+    std::shared_ptr<FakeRequesters::Log> log = std::make_shared<FakeRequesters::Log>();
+    std::unique_ptr<MainWindow> window;
+    StartedWindow();
+};
+
+}  // namespace karvo::test

@@ -1,0 +1,306 @@
+// The window as the user meets it: start-up, painting, the strip, the selectors, the
+// preview pane, the autosave and the end of the program.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <filesystem>
+
+#include "app/ids.h"
+#include "app_test_support.h"
+#include "engine/step_tiles.h"
+#include "engine/tools.h"
+#include "files/project_file.h"
+#include "model/blend_colour.h"
+#include "test_support.h"
+
+namespace karvo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::InFreshFolder;
+using test::StartedWindow;
+
+QRect PlaceIn(const QWidget* w, const QWidget* surface) {
+    return QRect(w->mapTo(surface, QPoint(0, 0)), w->size());
+}
+
+Image Block(const Image& canvas, int cx, int cy) {
+    Image block(8, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) block.setPixel(x, y, canvas.pixel(8 * cx + x, 16 * cy + y));
+    return block;
+}
+
+bool AllBlack(const Image& image) {
+    return std::all_of(image.pixels().begin(), image.pixels().end(),
+                       [](Colour c) { return c == kBlack; });
+}
+
+// A Canvas pointer move with the given buttons held, as the platform reports it.
+void MoveOnCanvas(MainWindow& w, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent move(QEvent::MouseMove, at, w.canvas()->mapToGlobal(at), Qt::NoButton, held,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w.canvas(), &move);
+}
+
+// Clicks the strip with the pointer really over it, as SelectStep reads the pointer.
+void ClickStrip(MainWindow& w, int x, Qt::MouseButton button, bool doubleClick = false) {
+    const QPoint at(x, 8);
+    QCursor::setPos(w.stepStripView()->mapToGlobal(at));
+    if (doubleClick) {
+        QTest::mouseDClick(w.stepStripView(), button, Qt::NoModifier, at);
+    } else {
+        QTest::mouseClick(w.stepStripView(), button, Qt::NoModifier, at);
+    }
+}
+
+TEST(Window, StartsAsDrawnWithoutAnAutosave) {
+    InFreshFolder folder;
+    QCursor::setPos(1000, 1000);
+    StartedWindow started;
+    MainWindow& w = *started.window;
+    const int h = w.h();
+    EXPECT_EQ(h, QGuiApplication::primaryScreen()->size().height() - 72);
+    EXPECT_EQ(w.windowTitle(), "KARVO: ANSI shader tool (Brindlemoor Edition) v0.140817");
+    EXPECT_EQ(w.size(), QSize(744, h));
+    EXPECT_EQ(w.pos(), QPoint(0, 0));
+
+    const QWidget* s = w.surface();
+    EXPECT_EQ(s->mapTo(&w, QPoint(0, 0)), QPoint(0, w.menuBar()->height()));
+    EXPECT_EQ(PlaceIn(w.previewPane(), s), QRect(0, 0, 84, h - 56));
+    EXPECT_EQ(w.previewPane()->contentsRect().size(), QSize(80, h - 60));
+    EXPECT_EQ(w.state().previewPane.width(), 80);
+    EXPECT_EQ(w.state().previewPane.height(), h - 60);
+    EXPECT_EQ(PlaceIn(w.scrollArea(), s), QRect(84, 0, 661, h - 60));
+    EXPECT_EQ(w.scrollArea()->verticalScrollBar()->singleStep(), 10);
+    EXPECT_EQ(w.canvas()->size(), QSize(640, 16000));
+    EXPECT_EQ(PlaceIn(w.coordinatesLabel(), s), QRect(84, h - 52, 48, 32));
+    EXPECT_EQ(w.coordinatesLabel()->coordinates(), "0000\r0000");
+    EXPECT_EQ(w.coordinatesLabel()->text(), "0000\n0000");
+    EXPECT_EQ(PlaceIn(w.stepStripView(), s), QRect(132, h - 52, 96, 16));
+    const int starts[4] = {0, 8, 7, 15};
+    for (int i = 0; i < 4; ++i) {
+        QComboBox* c = w.colourSelector(i);
+        EXPECT_EQ(PlaceIn(c, s), QRect(236 + 40 * i, h - 52, 40, 24)) << i;
+        EXPECT_EQ(c->count(), 16);
+        EXPECT_EQ(c->currentIndex(), starts[i]);
+        EXPECT_EQ(c->itemText(5), QString());
+        EXPECT_EQ(c->itemIcon(5).pixmap(20, 12).toImage().pixel(3, 3) & 0xFFFFFF, 0xAB00ABu);
+    }
+    QComboBox* tool = w.toolSelector();
+    EXPECT_EQ(PlaceIn(tool, s), QRect(0, h - 52, 80, 24));
+    EXPECT_EQ(tool->count(), 3);
+    EXPECT_EQ(tool->itemText(0), "lighten");
+    EXPECT_EQ(tool->itemText(1), "darken");
+    EXPECT_EQ(tool->itemText(2), "paint");
+    EXPECT_EQ(tool->currentIndex(), 0);
+
+    EXPECT_TRUE(AllBlack(w.state().canvas));
+    EXPECT_EQ(w.state().picture, Picture());
+    EXPECT_EQ(w.state().ramp, ReadRamp({0, 8, 7, 15}));
+    EXPECT_EQ(w.state().selectedStep, 0);
+    EXPECT_EQ(w.surface()->bandOrigin(), QPoint(132, h - 36));
+    EXPECT_TRUE(w.autosaveTimer().isActive());
+    EXPECT_EQ(w.autosaveTimer().interval(), 60000);
+    EXPECT_TRUE(started.log->messages.isEmpty());
+    EXPECT_FALSE(fs::exists("autosave.ast"));
+}
+
+TEST(Window, MenuBarHoldsTheFileMenuInOrderWithoutShortcuts) {
+    InFreshFolder folder;
+    StartedWindow started;
+    const QList<QAction*> top = started.window->menuBar()->actions();
+    ASSERT_EQ(top.size(), 1);
+    EXPECT_EQ(top[0]->text(), "file");
+    QStringList items;
+    for (QAction* a : top[0]->menu()->actions()) {
+        items << (a->isSeparator() ? "-" : a->text());
+        EXPECT_TRUE(a->shortcut().isEmpty());
+        if (a->menu()) {
+            for (QAction* sub : a->menu()->actions()) items << ">" + sub->text();
+        }
+    }
+    EXPECT_EQ(items, (QStringList{"open", "save", "-", "export", ">.ANS", ">.PNG", "-",
+                                  "erase temporary file", "-", "quit", "-", "about"}));
+}
+
+TEST(Window, StartsWithTheAutosavedPictureShown) {
+    InFreshFolder folder;
+    auto picture = std::make_unique<Picture>();
+    const int blue = static_cast<int>(kPalette[1]), yellow = static_cast<int>(kPalette[14]);
+    picture->at(2, 3) = Cell{6, 0, blue, yellow, 0};
+    ASSERT_TRUE(SaveProject("autosave.ast", *picture));
+    StartedWindow started;
+    MainWindow& w = *started.window;
+    EXPECT_EQ(w.state().picture, *picture);
+    EXPECT_EQ(Block(w.state().canvas, 2, 3).pixel(0, 0), kPalette[1]);
+    EXPECT_EQ(Block(w.state().canvas, 2, 3).pixel(1, 0), kPalette[14]);
+    const Colour blend = BlendColour(kPalette[1], kPalette[14], 2);
+    EXPECT_EQ(w.state().previewPane.pixel(2, 6), blend);
+    EXPECT_EQ(w.state().previewPane.pixel(2, 7), blend);
+}
+
+TEST(Window, AStrokeLightensEachCellOncePerEvent) {
+    InFreshFolder folder;
+    StartedWindow started;
+    MainWindow& w = *started.window;
+    QTest::mousePress(w.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 200));
+    MoveOnCanvas(w, QPoint(101, 201), Qt::LeftButton);  // same Cell: one more Step
+    MoveOnCanvas(w, QPoint(120, 200), Qt::LeftButton);
+    // Outside the Canvas while the button is held: clamped to the edge Cell.
+    MoveOnCanvas(w, QPoint(-30, 16100), Qt::LeftButton);
+    QTest::mouseRelease(w.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(-30, 16100));
+    MoveOnCanvas(w, QPoint(300, 300), Qt::NoButton);  // no button: nothing
+    EXPECT_EQ(w.state().picture.at(12, 12).step, 2);
+    EXPECT_EQ(w.state().picture.at(15, 12).step, 1);
+    EXPECT_EQ(w.state().picture.at(0, 999).step, 1);
+    EXPECT_EQ(w.state().picture.at(37, 18).step, 0);
+    EXPECT_EQ(w.coordinatesLabel()->coordinates(), "0000\r0999");
+    EXPECT_EQ(Block(w.state().canvas, 12, 12), w.state().tileTable.tiles[2]);
+    EXPECT_EQ(w.state().previewPane.pixel(12, 24), PackColour(43, 43, 43));
+    EXPECT_EQ(w.state().picture.at(12, 12).colourD, 0xFFFFFF);
+}
+
+TEST(Window, BothButtonsRunLeftThenRightAndPaintIgnoresTheRightButton) {
+    InFreshFolder folder;
+    StartedWindow started;
+    MainWindow& w = *started.window;
+    w.state().picture.at(0, 0).step = 0;
+    MoveOnCanvas(w, QPoint(3, 3), Qt::LeftButton | Qt::RightButton);
+    EXPECT_EQ(w.state().picture.at(0, 0).step, 0);  // up one, down one
+    EXPECT_EQ(w.coordinatesLabel()->coordinates(), "0 0");
+    w.toolSelector()->setCurrentIndex(kDarken);
+    MoveOnCanvas(w, QPoint(3, 3), Qt::LeftButton | Qt::RightButton);
+    EXPECT_EQ(w.state().picture.at(0, 0).step, 1);
+
+    w.toolSelector()->setCurrentIndex(kPaint);
+    const Picture before = w.state().picture;
+    QTest::mouseClick(w.canvas(), Qt::RightButton, Qt::NoModifier, QPoint(8 * 12, 16 * 345));
+    EXPECT_EQ(w.coordinatesLabel()->coordinates(), "12 345");
+    EXPECT_EQ(w.state().picture, before);
+}
+
+TEST(Window, EveryKindOfStripClickSelectsTheTileAndChoosesPaint) {
+    InFreshFolder folder;
+    StartedWindow started;
+    MainWindow& w = *started.window;
+    const std::map<Colour, char> key = {{kBlack, '.'}, {kMarkerSilver, 's'}};
+    struct Case {
+        int x;
+        Qt::MouseButton button;
+        bool doubleClick;
+        int step;
+    };
+    const Case cases[] = {{0, Qt::LeftButton, false, 0},
+                          {15, Qt::RightButton, false, 1},
+                          {88, Qt::LeftButton, true, 11},
+                          {45, Qt::LeftButton, false, 5},
+                          {95, Qt::RightButton, true, 11}};
+    for (const Case& c : cases) {
+        w.toolSelector()->setCurrentIndex(kLighten);
+        ClickStrip(w, c.x, c.button, c.doubleClick);
+        EXPECT_EQ(w.toolSelector()->currentIndex(), kPaint) << c.x;
+        EXPECT_EQ(w.state().selectedStep, c.step) << c.x;
+        // The marker's tip sits under column 8 t + 3 of the strip.
+        const QImage surface = w.surface()->grab().toImage();
+        const QPoint band = w.surface()->bandOrigin();
+        for (int col = 0; col < 96; ++col) {
+            const bool silver =
+                (surface.pixel(band.x() + col, band.y() + 1) & 0xFFFFFF) == 0xC0C0C0;
+            EXPECT_EQ(silver, col == 8 * c.step + 3) << c.x << " column " << col;
+        }
+    }
+    // The start of a drag that has left the strip when handled selects Step 0.
+    QCursor::setPos(w.surface()->mapToGlobal(QPoint(5, 5)));
+    QTest::mousePress(w.stepStripView(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 8));
+    EXPECT_EQ(w.state().selectedStep, 0);
+}
+
+TEST(Window, AColourSelectorChangeRebuildsTheStripOnceAndLeavesThePicture) {
+    InFreshFolder folder;
+    StartedWindow started;
+    MainWindow& w = *started.window;
+    QTest::mouseClick(w.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    w.state().selectedStep = 7;
+    const Image canvas = w.state().canvas;
+    const Image preview = w.state().preview;
+    w.colourSelector(3)->setCurrentIndex(4);  // D: red
+    EXPECT_EQ(w.tileBuilds(), 1);
+    EXPECT_EQ(w.state().ramp.colours[3], kPalette[4]);
+    EXPECT_EQ(w.state().tileTable.tiles[9].pixel(2, 0), kPalette[4]);  // a white mask pixel
+    EXPECT_EQ(w.state().stepStrip.pixel(8 * 9 + 2, 0), kPalette[4]);
+    EXPECT_EQ(w.state().canvas, canvas);
+    EXPECT_EQ(w.state().preview, preview);
+    EXPECT_EQ(w.state().selectedStep, 7);
+}
+
+TEST(Window, ThePaneFollowsTheScrollByWholePreviewRows) {
+    InFreshFolder folder;
+    StartedWindow started;
+    MainWindow& w = *started.window;
+    w.state().preview.setPixel(0, 1, kWhite);
+    QScrollBar* bar = w.scrollArea()->verticalScrollBar();
+    bar->setValue(7);
+    EXPECT_EQ(w.state().previewOffset, 0);
+    EXPECT_EQ(w.state().previewPane.pixel(0, 1), kBlack);  // not refreshed
+    bar->setValue(8);
+    EXPECT_EQ(w.state().previewOffset, 1);
+    EXPECT_EQ(w.state().previewPane.pixel(0, 0), kWhite);
+    EXPECT_EQ(w.state().previewPane.height(), w.height() - 64);
+    bar->setValue(bar->maximum());
+    const int offset = bar->maximum() / 8;
+    EXPECT_EQ(w.state().previewOffset, offset);
+    EXPECT_EQ(w.state().previewPane.pixel(0, w.state().previewPane.height() - 1), kBlack);
+}
+
+TEST(Window, TimerTickCloseAndQuitWriteTheAutosave) {
+    InFreshFolder folder;
+    {
+        StartedWindow started;
+        started.window->turn(Event{EventKind::Timer, kAutosaveTimerId});
+        EXPECT_EQ(fs::file_size("autosave.ast"), kProjectFileBytes);
+        fs::remove("autosave.ast");
+        QTest::mouseClick(started.window->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+        EXPECT_TRUE(started.window->close());
+        EXPECT_TRUE(started.window->finished());
+        auto saved = std::make_unique<Picture>();
+        ASSERT_TRUE(LoadProject("autosave.ast", *saved));
+        EXPECT_EQ(saved->at(0, 0).step, 1);
+    }
+    fs::remove("autosave.ast");
+    {
+        StartedWindow started;
+        EXPECT_EQ(started.window->state().picture.at(0, 0).step, 0);
+        started.window->turn(Event{EventKind::Menu, kMenuQuit});
+        EXPECT_TRUE(started.window->finished());
+        EXPECT_TRUE(fs::exists("autosave.ast"));
+        EXPECT_TRUE(started.log->messages.isEmpty());
+    }
+}
+
+TEST(Window, AFailedExitAutosaveSaysSoAndStaysOpenOnce) {
+    InFreshFolder folder;
+    fs::create_directory("autosave.ast");  // stands where the file must go
+    StartedWindow started;
+    MainWindow& w = *started.window;
+    w.turn(Event{EventKind::Timer, kAutosaveTimerId});  // the timer stays silent
+    EXPECT_TRUE(started.log->messages.isEmpty());
+    EXPECT_FALSE(w.close());
+    EXPECT_FALSE(w.finished());
+    ASSERT_EQ(started.log->messages.size(), 1);
+    EXPECT_TRUE(started.log->messages[0].contains(QString::fromStdString(AutosavePath())));
+    EXPECT_TRUE(w.isVisible());
+    w.turn(Event{EventKind::Menu, kMenuQuit});  // the second try ends whatever happens
+    EXPECT_TRUE(w.finished());
+    EXPECT_EQ(started.log->messages.size(), 1);
+}
+
+}  // namespace
+}  // namespace karvo
