@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/pixel_allocator.h"
 #include "model/colour.h"
 
 namespace karvo {
 
 class Image {
   public:
+    using Pixels = std::vector<Colour, PixelAllocator<Colour>>;
+
     Image() = default;
     Image(int width, int height, Colour fill = kBlack)
         : width_(width),
@@ -25,8 +28,8 @@ class Image {
 
     Colour* row(int y) { return pixels_.data() + index(0, y); }
     const Colour* row(int y) const { return pixels_.data() + index(0, y); }
-    std::vector<Colour>& pixels() { return pixels_; }
-    const std::vector<Colour>& pixels() const { return pixels_; }
+    Pixels& pixels() { return pixels_; }
+    const Pixels& pixels() const { return pixels_; }
 
     void fill(Colour c);
     // Copies all of src with its top-left corner at (x, y); src must lie inside this image.
@@ -42,7 +45,7 @@ class Image {
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<Colour> pixels_;
+    Pixels pixels_;
 };
 
 }  // namespace karvo

@@ -1,0 +1,20 @@
+// The PNG image of the whole Canvas: IHDR, IDAT and IEND only, 8 bits a channel, no
+// interlace, filter None on every row, zlib level 9.
+#pragma once
+
+#include <string>
+
+#include "engine/image.h"
+#include "files/file_outcome.h"
+
+namespace karvo {
+
+enum class PngPixels {
+    Rgb,   // colour type 2
+    Rgba,  // colour type 6, every pixel opaque
+};
+
+// Encodes the image, top row first, into a file that replaces path only when complete.
+FileOutcome ExportPng(const std::string& path, const Image& snapshot, PngPixels pixels);
+
+}  // namespace karvo
