@@ -171,11 +171,13 @@ void MainWindow::refreshPreviewPane() {
     previewPane_->update();
 }
 
-void MainWindow::loadProject(const std::string& path) {
-    if (!LoadProject(path, state_->picture)) return;
+FileOutcome MainWindow::loadProject(const std::string& path) {
+    const FileOutcome outcome = LoadProject(path, state_->picture);
+    if (!outcome) return outcome;
     RedrawPicture(state_->picture, state_->canvas, state_->preview);
     canvas_->update();
     refreshPreviewPane();
+    return outcome;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

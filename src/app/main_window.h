@@ -13,6 +13,7 @@
 #include "app/requesters.h"
 #include "app/widgets.h"
 #include "engine/shading_state.h"
+#include "files/file_outcome.h"
 
 class QComboBox;
 class QScrollArea;
@@ -22,6 +23,9 @@ namespace karvo {
 constexpr const char* kProgramTitle = "KARVO: ANSI shader tool (Brindlemoor Edition)";
 constexpr const char* kVersionText = " v0.140817";
 constexpr const char* kAboutTitle = "[zUK] the  Quorvids [zUK]";
+
+// The About box's text, its lines separated by carriage returns.
+QString AboutText();
 
 class MainWindow : public QMainWindow {
   public:
@@ -40,7 +44,7 @@ class MainWindow : public QMainWindow {
     void rebuildTiles();
     void followScroll();
     void refreshPreviewPane();
-    void loadProject(const std::string& path);
+    FileOutcome loadProject(const std::string& path);
 
     // What tests and the exit read.
     ShadingState& state() { return *state_; }
@@ -66,6 +70,8 @@ class MainWindow : public QMainWindow {
     QComboBox* buildColourSelector(int id, const QRect& place, int selected);
     Ramp selectorRamp() const;
     void runRows(const Event& event);
+    void reportFailure(const std::string& what, const std::string& path,
+                       const FileOutcome& outcome);
     void exitProgram();
 
     std::unique_ptr<ShadingState> state_;

@@ -1,0 +1,170 @@
+// The menu commands through the test's requesters: their requests, extension rules,
+// cancels, failures, the About box and the autosave erase.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <filesystem>
+
+#include "app/ids.h"
+#include "app_test_support.h"
+#include "files/ansi_export.h"
+#include "files/project_file.h"
+#include "test_support.h"
+
+namespace karvo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::InFreshFolder;
+using test::StartedWindow;
+
+void Choose(StartedWindow& s, int item, const QString& answer) {
+    s.log->answers.push_back(answer);
+    s.window->turn(Event{EventKind::Menu, item});
+}
+
+std::vector<std::string> FilesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Menu, RequestsCarryTheirTitlesDefaultsAndPatterns) {
+    InFreshFolder folder;
+    StartedWindow s;
+    for (int item : {kMenuOpen, kMenuSave, kMenuExportAnsi, kMenuExportPng}) Choose(s, item, "");
+    ASSERT_EQ(s.log->requests.size(), 4u);
+    const FileRequest expected[] = {
+        {"open file", "*.ast", "*.ast"},
+        {"save file", "*.ast", "*.ast"},
+        {"export ANSI file", "*.ANS", "ANSI file (*.ANS)|*.ANS"},
+        {"Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)|*.PNG"}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(s.log->requests[i].title, expected[i].title);
+        EXPECT_EQ(s.log->requests[i].defaultFile, expected[i].defaultFile);
+        EXPECT_EQ(s.log->requests[i].pattern, expected[i].pattern);
+    }
+    // Cancelled, all of them: nothing written, nothing said.
+    EXPECT_TRUE(FilesIn(folder.path()).empty());
+    EXPECT_TRUE(s.log->messages.isEmpty());
+}
+
+TEST(Menu, SaveAndTheExportsAddTheirExtensionByTheLastFourCharacters) {
+    InFreshFolder folder;
+    StartedWindow s;
+    for (const char* answer : {"pic", "pic.ast", "pic.AST", "ab"}) Choose(s, kMenuSave, answer);
+    for (const char* answer : {"pic", "pic.ANS", "ab"}) Choose(s, kMenuExportAnsi, answer);
+    for (const char* answer : {"pic.png", "pic.PNG"}) Choose(s, kMenuExportPng, answer);
+    EXPECT_EQ(FilesIn(folder.path()),
+              (std::vector<std::string>{"ab.ans", "ab.ast", "pic.ANS.ans", "pic.AST.ast",
+                                        "pic.PNG.png", "pic.ans", "pic.ast", "pic.png"}));
+    EXPECT_EQ(fs::file_size("pic.ast"), kProjectFileBytes);
+    EXPECT_EQ(fs::file_size("pic.ans"), kAnsiFileBytes);
+    EXPECT_TRUE(s.log->messages.isEmpty());
+}
+
+TEST(Menu, OpenTakesTheNameAsItIsAndAFailedOpenSaysSoAndChangesNothing) {
+    InFreshFolder folder;
+    auto picture = std::make_unique<Picture>();
+    picture->at(4, 4) = Cell{3, 1, 2, 3, 4};
+    ASSERT_TRUE(SaveProject("noext", *picture));
+    StartedWindow s;
+    Choose(s, kMenuOpen, "noext");
+    EXPECT_EQ(s.window->state().picture, *picture);
+    EXPECT_EQ(s.window->state().canvas.pixel(8 * 4, 16 * 4), 2u);  // its own colour B
+    const Image canvas = s.window->state().canvas;
+    Choose(s, kMenuOpen, "missing.ast");
+    ASSERT_EQ(s.log->messages.size(), 1);
+    EXPECT_TRUE(s.log->messages[0].contains("missing.ast"));
+    EXPECT_EQ(s.window->state().picture, *picture);
+    EXPECT_EQ(s.window->state().canvas, canvas);
+}
+
+TEST(Menu, FailedWritesSayWhichFileAndLeaveNothingBehind) {
+    InFreshFolder folder;
+    StartedWindow s;
+    Choose(s, kMenuSave, "no/such/pic");
+    Choose(s, kMenuExportAnsi, "no/such/pic");
+    Choose(s, kMenuExportPng, "no/such/pic");
+    ASSERT_EQ(s.log->messages.size(), 3);
+    EXPECT_TRUE(s.log->messages[0].contains("no/such/pic.ast"));
+    EXPECT_TRUE(s.log->messages[1].contains("no/such/pic.ans"));
+    EXPECT_TRUE(s.log->messages[2].contains("no/such/pic.png"));
+    EXPECT_TRUE(FilesIn(folder.path()).empty());
+}
+
+TEST(Menu, EraseRemovesTheAutosaveUntilTheNextTick) {
+    InFreshFolder folder;
+    StartedWindow s;
+    s.window->turn(Event{EventKind::Timer, kAutosaveTimerId});
+    ASSERT_TRUE(fs::exists("autosave.ast"));
+    s.window->turn(Event{EventKind::Menu, kMenuEraseTemporaryFile});
+    EXPECT_FALSE(fs::exists("autosave.ast"));
+    s.window->turn(Event{EventKind::Menu, kMenuEraseTemporaryFile});  // missing: silent
+    EXPECT_TRUE(s.log->messages.isEmpty());
+    s.window->turn(Event{EventKind::Timer, kAutosaveTimerId});
+    EXPECT_TRUE(fs::exists("autosave.ast"));
+    s.window->turn(Event{EventKind::Menu, 7});  // no such item
+    s.window->turn(Event{EventKind::Menu, -1});
+    EXPECT_FALSE(s.window->finished());
+}
+
+TEST(Menu, AboutShowsItsTitleAndLinesInOrder) {
+    InFreshFolder folder;
+    StartedWindow s;
+    s.window->turn(Event{EventKind::Menu, kMenuAbout});
+    ASSERT_EQ(s.log->messageTitles.size(), 1);
+    EXPECT_EQ(s.log->messageTitles[0], "[zUK] the  Quorvids [zUK]");
+    const QStringList lines = s.log->messages[0].split('\n');
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_EQ(lines[0], "KARVO: Zindleworth :ANSI shader");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], " v0.140817");
+    EXPECT_EQ(lines[3], "");
+    EXPECT_FALSE(lines[4].isEmpty());
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(lines[6], "for feedback and bug report:");
+    EXPECT_TRUE(lines[7].contains("@karvo.example.org"));
+    EXPECT_FALSE(s.log->messages[0].contains('\r'));
+}
+
+TEST(Menu, PngIsTheWholeCanvasFromTheTopWhateverTheScroll) {
+    InFreshFolder folder;
+    StartedWindow s;
+    MainWindow& w = *s.window;
+    w.colourSelector(0)->setCurrentIndex(6);  // A: brown, Step 0 is solid A
+    w.toolSelector()->setCurrentIndex(2);
+    w.state().selectedStep = 0;
+    w.turn(Event{EventKind::Control, kCanvasId, EventType::LeftPressed, 8 * 5, 16 * 2});
+    w.scrollArea()->verticalScrollBar()->setValue(5000);
+    Choose(s, kMenuExportPng, "pic");
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, "pic.png"));
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 16000u);
+    EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    int brown = 0;
+    for (int y = 0; y < 16000; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * 640 + x) * 3];
+            const bool isBrown = p[0] == 171 && p[1] == 87 && p[2] == 0;
+            const bool inCell = x >= 40 && x < 48 && y >= 32 && y < 48;
+            ASSERT_EQ(isBrown, inCell) << x << "," << y;
+            brown += isBrown;
+            if (!inCell) {
+                ASSERT_EQ(p[0] | p[1] | p[2], 0) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(brown, 128);
+}
+
+}  // namespace
+}  // namespace karvo
