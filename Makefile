@@ -1,25 +1,30 @@
 # Front door: `make run` and `make test` install what is missing, configure, build, and go.
+# LAYOUT=wide chooses the wide window for `make run`; `make test` builds and tests both.
 BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev
 TEST_PACKAGES := googletest libgtest-dev libx11-dev xvfb xauth
 BENCH_PACKAGES := libbenchmark-dev xdotool bc
+LAYOUT ?= compact
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench build packages clean
+.PHONY: run test bench packages build-compact build-wide clean
 
-build:
+packages:
 	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES)
-	cmake -S . -B build/compact -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/compact -j $(JOBS)
 
-run: build
+build-%: packages
+	cmake -S . -B build/$* -DCMAKE_BUILD_TYPE=Release -DKARVO_LAYOUT=$*
+	cmake --build build/$* -j $(JOBS)
+
+run: build-$(LAYOUT)
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "no display to open the window on; start it under a virtual one: xvfb-run make run"; \
 	  exit 1; \
 	fi
-	build/compact/src/app/karvo
+	build/$(LAYOUT)/src/app/karvo
 
-test: build
+test: build-compact build-wide
 	cd build/compact && ctest --output-on-failure -j $(JOBS)
+	cd build/wide && ctest --output-on-failure -j $(JOBS)
 
 bench:
 	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES)

@@ -48,6 +48,8 @@ void MainWindow::runRows(const Event& e) {
     if (control && e.source >= kColourSelectorAId && e.source <= kColourSelectorDId) {
         rebuildTiles();
     }
+    // e2, wide layout: back on the first tab, the Step under the pointer again
+    if (control && e.source == kSidePanelId && sidePanel()) tabChanged();
     // f: every turn
     followScroll();
 

@@ -1,4 +1,5 @@
-// Where the controls go. The one place that knows the window's geometry.
+// Where the controls go, in the compact and in the wide window. The one place that knows
+// the window's geometry; the build chooses the layout.
 #pragma once
 
 #include <QPoint>
@@ -10,23 +11,39 @@ class QWidget;
 
 namespace karvo {
 
+enum class Layout { Compact, Wide };
+
+#if defined(KARVO_WIDE_LAYOUT)
+constexpr Layout kLayout = Layout::Wide;
+#else
+constexpr Layout kLayout = Layout::Compact;
+#endif
+
 struct ControlPlaces {
     QSize window;  // inner size, menu bar included
     QRect previewPane;
     QRect scrollArea;
     QRect coordinatesLabel;
+    QRect sidePanel;  // empty in the compact layout
+    // On the window surface in the compact layout, on the page of the panel's first tab in
+    // the wide one.
     QRect stepStrip;
     std::array<QRect, 4> colourSelectors;
     QRect toolSelector;
-    QPoint markerBand;  // on the window surface, below the strip
 };
 
-// H is the primary screen's height less this margin; computed once before the window opens.
-int WindowHeight(int screenHeight);
-ControlPlaces CompactPlaces(int h);
+// H: the primary screen's height less the layout's margin, computed once before the window
+// opens.
+int WindowHeight(Layout layout, int screenHeight);
+ControlPlaces PlacesOf(Layout layout, int h);
 
 // The pointer's x from the control's left edge when it lies inside the control, else -1.
-// Positions are taken on the window surface; outside it both coordinates count as -1.
+// Positions are taken on the window surface (outside it both coordinates count as -1) and
+// the control's real place there, so a control on a tab page is tested where Qt put it.
 int PointerXInControl(const QWidget* surface, const QWidget* control);
+
+// The corner of the marker band: directly below the strip, where it really is on the
+// surface.
+QPoint MarkerBandOrigin(const QWidget* surface, const QWidget* stepStrip);
 
 }  // namespace karvo

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 
 #include "app/ids.h"
 #include "engine/render.h"
@@ -36,8 +37,8 @@ MainWindow::MainWindow(std::unique_ptr<Requesters> requesters)
     const EventSink sink = [this](const Event& e) { turn(e); };
 
     // The window, and the timer from the moment it opens.
-    h_ = WindowHeight(QGuiApplication::primaryScreen()->size().height());
-    places_ = CompactPlaces(h_);
+    h_ = WindowHeight(kLayout, QGuiApplication::primaryScreen()->size().height());
+    places_ = PlacesOf(kLayout, h_);
     setWindowTitle(QString(kProgramTitle) + kVersionText);
     setWindowIcon(QIcon(":/karvo.png"));
     move(0, 0);
@@ -47,7 +48,7 @@ MainWindow::MainWindow(std::unique_ptr<Requesters> requesters)
         turn(Event{EventKind::Timer, kAutosaveTimerId});
     });
     autosaveTimer_.start();
-    surface_ = new WindowSurface(markerBand_, this);
+    surface_ = new QWidget(this);
     setCentralWidget(surface_);
 
     // The Preview and the pane's image are black until something is drawn.
@@ -70,19 +71,41 @@ MainWindow::MainWindow(std::unique_ptr<Requesters> requesters)
     label_->setGeometry(places_.coordinatesLabel);
     label_->setCoordinates(CoordinatesText(MouseButton::Left, {0, 0}));
 
-    stepStrip_ = new ImageLabel(state_->stepStrip, surface_, kStepStripViewId, sink);
+    // The wide layout puts the strip, the selectors and the tool on the panel's first page.
+    QWidget* row = surface_;
+    if (kLayout == Layout::Wide) {
+        sidePanel_ = new QTabWidget(surface_);
+        sidePanel_->setGeometry(places_.sidePanel);
+        row = new QWidget;
+        sidePanel_->addTab(row, "ANSI shade");
+    }
+
+    stepStrip_ = new ImageLabel(state_->stepStrip, row, kStepStripViewId, sink);
     stepStrip_->setGeometry(places_.stepStrip);
 
     for (int i = 0; i < 4; ++i) {
         selectors_[static_cast<std::size_t>(i)] =
-            buildColourSelector(kColourSelectorAId + i, places_.colourSelectors[i],
+            buildColourSelector(row, kColourSelectorAId + i, places_.colourSelectors[i],
                                 kStartingSelection[static_cast<std::size_t>(i)]);
     }
 
-    toolSelector_ = new QComboBox(surface_);
+    toolSelector_ = new QComboBox(row);
     toolSelector_->addItems({"lighten", "darken", "paint"});
     toolSelector_->setCurrentIndex(kLighten);
     toolSelector_->setGeometry(places_.toolSelector);
+
+    if (sidePanel_) {
+        for (const char* label : {"Paint", "dummy2", "dummy3", "dummy4"}) {
+            sidePanel_->addTab(new QWidget, label);
+        }
+        sidePanel_->setCurrentIndex(0);
+        connect(sidePanel_, &QTabWidget::currentChanged, this, [this] {
+            turn(Event{EventKind::Control, kSidePanelId, EventType::TabChanged});
+        });
+    }
+    // The marker band lies on the window, over the panel in the wide layout.
+    markerBandView_ = new ImageLabel(markerBand_, surface_);
+    markerBandView_->resize(kMarkerBandWidth, kMarkerBandHeight);
 
     buildMenuBar();
     rebuildTiles();
@@ -93,8 +116,9 @@ MainWindow::MainWindow(std::unique_ptr<Requesters> requesters)
 
 MainWindow::~MainWindow() = default;
 
-QComboBox* MainWindow::buildColourSelector(int id, const QRect& place, int selected) {
-    auto* selector = new QComboBox(surface_);
+QComboBox* MainWindow::buildColourSelector(QWidget* parent, int id, const QRect& place,
+                                           int selected) {
+    auto* selector = new QComboBox(parent);
     selector->setGeometry(place);
     selector->setIconSize(QSize(20, 12));
     selector->setEditable(false);
@@ -149,7 +173,29 @@ void MainWindow::leftOrRightAction(const Event& event, bool left) {
 void MainWindow::selectStep() {
     state_->selectedStep = StepUnderPointer(PointerXInControl(surface_, stepStrip_));
     DrawMarkerBand(markerBand_, state_->marker, state_->selectedStep);
-    surface_->setBandOrigin(places_.markerBand);
+    placeMarkerBand();
+    markerBandView_->show();
+    markerBandView_->update();
+}
+
+void MainWindow::placeMarkerBand() {
+    markerBandView_->move(MarkerBandOrigin(surface_, stepStrip_));
+    markerBandView_->raise();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // A tab page has its real place only once the panel is shown.
+    placeMarkerBand();
+}
+
+void MainWindow::tabChanged() {
+    if (sidePanel_->currentIndex() == 0) {
+        selectStep();
+    } else {
+        // Drawn over the panel, the arrow would float over an empty page.
+        markerBandView_->hide();
+    }
 }
 
 void MainWindow::rebuildTiles() {

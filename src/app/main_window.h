@@ -17,6 +17,7 @@
 
 class QComboBox;
 class QScrollArea;
+class QTabWidget;
 
 namespace karvo {
 
@@ -42,6 +43,7 @@ class MainWindow : public QMainWindow {
     void leftOrRightAction(const Event& event, bool left);
     void selectStep();
     void rebuildTiles();
+    void tabChanged();
     void followScroll();
     void refreshPreviewPane();
     FileOutcome loadProject(const std::string& path);
@@ -57,19 +59,23 @@ class MainWindow : public QMainWindow {
     CoordinatesLabel* coordinatesLabel() const { return label_; }
     QComboBox* colourSelector(int i) const { return selectors_[static_cast<std::size_t>(i)]; }
     QComboBox* toolSelector() const { return toolSelector_; }
-    WindowSurface* surface() const { return surface_; }
+    QWidget* surface() const { return surface_; }
+    ImageLabel* markerBandView() const { return markerBandView_; }
+    QTabWidget* sidePanel() const { return sidePanel_; }  // wide layout only
     const QTimer& autosaveTimer() const { return autosaveTimer_; }
     Requesters& requesters() { return *requesters_; }
     int tileBuilds() const { return tileBuilds_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void buildMenuBar();
-    QComboBox* buildColourSelector(int id, const QRect& place, int selected);
+    QComboBox* buildColourSelector(QWidget* parent, int id, const QRect& place, int selected);
     Ramp selectorRamp() const;
     void runRows(const Event& event);
+    void placeMarkerBand();
     void reportFailure(const std::string& what, const std::string& path,
                        const FileOutcome& outcome);
     void exitProgram();
@@ -80,7 +86,9 @@ class MainWindow : public QMainWindow {
     int h_ = 0;
     ControlPlaces places_;
     QTimer autosaveTimer_;
-    WindowSurface* surface_ = nullptr;
+    QWidget* surface_ = nullptr;
+    ImageLabel* markerBandView_ = nullptr;
+    QTabWidget* sidePanel_ = nullptr;
     ImageLabel* previewPane_ = nullptr;
     QScrollArea* scrollArea_ = nullptr;
     CanvasView* canvas_ = nullptr;

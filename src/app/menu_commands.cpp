@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/ids.h"
+#include "app/layout.h"
 #include "app/main_window.h"
 #include "files/ansi_export.h"
 #include "files/file_names.h"
@@ -19,7 +20,8 @@ const FileRequest kSaveRequest{"save file", "*.ast", "*.ast"};
 const FileRequest kAnsiRequest{"export ANSI file", "*.ANS", "ANSI file (*.ANS)|*.ANS"};
 const FileRequest kPngRequest{"Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)|*.PNG"};
 
-constexpr PngPixels kPngPixels = PngPixels::Rgb;
+// The wide build writes the alpha of its surface, which is opaque.
+constexpr PngPixels kPngPixels = kLayout == Layout::Wide ? PngPixels::Rgba : PngPixels::Rgb;
 
 std::string Answered(const QString& answer, std::string_view extension) {
     return WithExtension(answer.toStdString(), extension);

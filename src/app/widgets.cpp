@@ -86,21 +86,4 @@ void CoordinatesLabel::setCoordinates(const std::string& text) {
     setText(QString::fromStdString(text).replace('\r', '\n'));
 }
 
-WindowSurface::WindowSurface(const Image& band, QWidget* parent) : QWidget(parent), band_(band) {}
-
-void WindowSurface::setBandOrigin(QPoint origin) {
-    redrawBand();
-    origin_ = origin;
-    redrawBand();
-}
-
-void WindowSurface::redrawBand() {
-    update(QRect(origin_, QSize(band_.width(), band_.height())));
-}
-
-void WindowSurface::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.drawImage(origin_, ImageView(band_));
-}
-
 }  // namespace karvo

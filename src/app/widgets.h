@@ -66,21 +66,4 @@ class CoordinatesLabel : public QLabel {
     std::string text_;
 };
 
-// The window's own surface under the controls: it carries the step marker band, which the
-// window paints again whenever it repaints.
-class WindowSurface : public QWidget {
-  public:
-    explicit WindowSurface(const Image& band, QWidget* parent);
-    void setBandOrigin(QPoint origin);
-    QPoint bandOrigin() const { return origin_; }
-    void redrawBand();
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
-    const Image& band_;
-    QPoint origin_;
-};
-
 }  // namespace karvo

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/ids.h"
+#include "app/layout.h"
 #include "app_test_support.h"
 #include "files/ansi_export.h"
 #include "files/project_file.h"
@@ -132,6 +133,38 @@ TEST(Menu, AboutShowsItsTitleAndLinesInOrder) {
     EXPECT_FALSE(s.log->messages[0].contains('\r'));
 }
 
+std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
+    return hash;
+}
+
+// Both builds run this and must meet the same fingerprints: project and ANSI files do not
+// depend on the layout.
+TEST(Menu, SaveAndAnsiBytesAreTheSameInEveryBuild) {
+    InFreshFolder folder;
+    auto picture = std::make_unique<Picture>();
+    std::uint32_t seed = 12345;
+    for (Cell& c : picture->cells()) {
+        seed = seed * 1103515245u + 12345u;
+        c.step = static_cast<std::int32_t>((seed >> 16) % 12);
+        c.colourA = static_cast<std::int32_t>(kPalette[(seed >> 8) % 16]);
+        c.colourB = static_cast<std::int32_t>(kPalette[(seed >> 12) % 16]);
+        c.colourC = static_cast<std::int32_t>(kPalette[(seed >> 20) % 16]);
+        c.colourD = static_cast<std::int32_t>(kPalette[(seed >> 24) % 16]);
+    }
+    ASSERT_TRUE(SaveProject("in.ast", *picture));
+    StartedWindow s;
+    Choose(s, kMenuOpen, "in.ast");
+    Choose(s, kMenuSave, "out");
+    Choose(s, kMenuExportAnsi, "out");
+    const auto project = test::ReadBytes("out.ast");
+    const auto ansi = test::ReadBytes("out.ans");
+    EXPECT_EQ(project, EncodeProject(*picture));
+    EXPECT_EQ(Fnv1a(project), 8314224540194353562ull) << "project fingerprint";
+    EXPECT_EQ(Fnv1a(ansi), 3395813852086349423ull) << "ANSI fingerprint";
+}
+
 TEST(Menu, PngIsTheWholeCanvasFromTheTopWhateverTheScroll) {
     InFreshFolder folder;
     StartedWindow s;
@@ -142,24 +175,30 @@ TEST(Menu, PngIsTheWholeCanvasFromTheTopWhateverTheScroll) {
     w.turn(Event{EventKind::Control, kCanvasId, EventType::LeftPressed, 8 * 5, 16 * 2});
     w.scrollArea()->verticalScrollBar()->setValue(5000);
     Choose(s, kMenuExportPng, "pic");
+    // The wide build writes colour type 6 with the opaque alpha of its surface.
+    const bool alpha = kLayout == Layout::Wide;
+    const int channels = alpha ? 4 : 3;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&image, "pic.png"));
     EXPECT_EQ(image.width, 640u);
     EXPECT_EQ(image.height, 16000u);
-    EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    EXPECT_EQ(image.format, static_cast<png_uint_32>(alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB));
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
     int brown = 0;
     for (int y = 0; y < 16000; ++y) {
         for (int x = 0; x < 640; ++x) {
-            const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * 640 + x) * 3];
+            const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * 640 + x) * channels];
             const bool isBrown = p[0] == 171 && p[1] == 87 && p[2] == 0;
             const bool inCell = x >= 40 && x < 48 && y >= 32 && y < 48;
             ASSERT_EQ(isBrown, inCell) << x << "," << y;
             brown += isBrown;
             if (!inCell) {
                 ASSERT_EQ(p[0] | p[1] | p[2], 0) << x << "," << y;
+            }
+            if (alpha) {
+                ASSERT_EQ(p[3], 255) << x << "," << y;
             }
         }
     }

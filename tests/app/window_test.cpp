@@ -9,10 +9,12 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <filesystem>
 
 #include "app/ids.h"
+#include "app/layout.h"
 #include "app_test_support.h"
 #include "engine/step_tiles.h"
 #include "engine/tools.h"
@@ -66,10 +68,12 @@ TEST(Window, StartsAsDrawnWithoutAnAutosave) {
     QCursor::setPos(1000, 1000);
     StartedWindow started;
     MainWindow& w = *started.window;
+    const bool wide = kLayout == Layout::Wide;
     const int h = w.h();
-    EXPECT_EQ(h, QGuiApplication::primaryScreen()->size().height() - 72);
+    const int screen = QGuiApplication::primaryScreen()->size().height();
+    EXPECT_EQ(h, screen - (wide ? 172 : 72));
     EXPECT_EQ(w.windowTitle(), "KARVO: ANSI shader tool (Brindlemoor Edition) v0.140817");
-    EXPECT_EQ(w.size(), QSize(744, h));
+    EXPECT_EQ(w.size(), QSize(wide ? 1384 : 744, h));
     EXPECT_EQ(w.pos(), QPoint(0, 0));
 
     const QWidget* s = w.surface();
@@ -84,29 +88,55 @@ TEST(Window, StartsAsDrawnWithoutAnAutosave) {
     EXPECT_EQ(PlaceIn(w.coordinatesLabel(), s), QRect(84, h - 52, 48, 32));
     EXPECT_EQ(w.coordinatesLabel()->coordinates(), "0000\r0000");
     EXPECT_EQ(w.coordinatesLabel()->text(), "0000\n0000");
-    EXPECT_EQ(PlaceIn(w.stepStripView(), s), QRect(132, h - 52, 96, 16));
+
+    // The strip's row: on the window in the compact layout, on the first tab's page in the
+    // wide one.
+    const QWidget* row = w.stepStripView()->parentWidget();
+    const QPoint strip = wide ? QPoint(80, 40) : QPoint(132, h - 52);
+    EXPECT_EQ(PlaceIn(w.stepStripView(), row), QRect(strip, QSize(96, 16)));
     const int starts[4] = {0, 8, 7, 15};
     for (int i = 0; i < 4; ++i) {
         QComboBox* c = w.colourSelector(i);
-        EXPECT_EQ(PlaceIn(c, s), QRect(236 + 40 * i, h - 52, 40, 24)) << i;
+        EXPECT_EQ(c->parentWidget(), row);
+        EXPECT_EQ(PlaceIn(c, row), QRect(strip.x() + 104 + 40 * i, strip.y(), 40, 24)) << i;
         EXPECT_EQ(c->count(), 16);
         EXPECT_EQ(c->currentIndex(), starts[i]);
         EXPECT_EQ(c->itemText(5), QString());
         EXPECT_EQ(c->itemIcon(5).pixmap(20, 12).toImage().pixel(3, 3) & 0xFFFFFF, 0xAB00ABu);
     }
     QComboBox* tool = w.toolSelector();
-    EXPECT_EQ(PlaceIn(tool, s), QRect(0, h - 52, 80, 24));
+    EXPECT_EQ(tool->parentWidget(), row);
+    EXPECT_EQ(PlaceIn(tool, row), wide ? QRect(352, 40, 128, 24) : QRect(0, h - 52, 80, 24));
     EXPECT_EQ(tool->count(), 3);
     EXPECT_EQ(tool->itemText(0), "lighten");
     EXPECT_EQ(tool->itemText(1), "darken");
     EXPECT_EQ(tool->itemText(2), "paint");
     EXPECT_EQ(tool->currentIndex(), 0);
+    if (wide) {
+        QTabWidget* panel = w.sidePanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(PlaceIn(panel, s), QRect(753, 0, 623, h - 60));
+        QStringList tabs;
+        for (int i = 0; i < panel->count(); ++i) tabs << panel->tabText(i);
+        EXPECT_EQ(tabs, (QStringList{"ANSI shade", "Paint", "dummy2", "dummy3", "dummy4"}));
+        EXPECT_EQ(panel->currentIndex(), 0);
+        EXPECT_EQ(panel->widget(0), row);
+        EXPECT_EQ(s->childAt(20, h - 40), nullptr);  // where the compact tool sits: empty
+    } else {
+        EXPECT_EQ(w.sidePanel(), nullptr);
+    }
 
     EXPECT_TRUE(AllBlack(w.state().canvas));
     EXPECT_EQ(w.state().picture, Picture());
     EXPECT_EQ(w.state().ramp, ReadRamp({0, 8, 7, 15}));
     EXPECT_EQ(w.state().selectedStep, 0);
-    EXPECT_EQ(w.surface()->bandOrigin(), QPoint(132, h - 36));
+    // The band lies directly below the strip, on the window.
+    EXPECT_EQ(w.markerBandView()->parentWidget(), s);
+    EXPECT_EQ(PlaceIn(w.markerBandView(), s),
+              QRect(w.stepStripView()->mapTo(s, QPoint(0, 16)), QSize(96, 6)));
+    if (!wide) {
+        EXPECT_EQ(w.markerBandView()->pos(), QPoint(132, h - 36));
+    }
     EXPECT_TRUE(w.autosaveTimer().isActive());
     EXPECT_EQ(w.autosaveTimer().interval(), 60000);
     EXPECT_TRUE(started.log->messages.isEmpty());
@@ -210,7 +240,7 @@ TEST(Window, EveryKindOfStripClickSelectsTheTileAndChoosesPaint) {
         EXPECT_EQ(w.state().selectedStep, c.step) << c.x;
         // The marker's tip sits under column 8 t + 3 of the strip.
         const QImage surface = w.surface()->grab().toImage();
-        const QPoint band = w.surface()->bandOrigin();
+        const QPoint band = w.markerBandView()->pos();
         for (int col = 0; col < 96; ++col) {
             const bool silver =
                 (surface.pixel(band.x() + col, band.y() + 1) & 0xFFFFFF) == 0xC0C0C0;
