@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 packages:
 	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES)
 
-build-%: packages
+build-compact build-wide: build-%: packages
 	cmake -S . -B build/$* -DCMAKE_BUILD_TYPE=Release -DKARVO_LAYOUT=$*
 	cmake --build build/$* -j $(JOBS)
 
