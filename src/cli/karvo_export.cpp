@@ -72,8 +72,8 @@ bool ParseFormats(const std::string& text, Options& o) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t comma = text.find(',', start);
-        const std::string one = text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                               : comma - start);
+        const std::string one =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (one == "ans") {
             o.ansi = true;
         } else if (one == "png") {
@@ -157,7 +157,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 class Exporter {
-public:
+  public:
     explicit Exporter(const Options& o) : options_(o) {}
 
     // Exports one project; false when anything about it failed (each failure reported).
@@ -181,7 +181,7 @@ public:
 
     void refuseLater(const std::vector<std::string>& inputs) { inputs_ = inputs; }
 
-private:
+  private:
     template <typename Write>
     bool write(const std::string& input, const std::string& out, Write writeIt) {
         for (const std::string& other : inputs_) {

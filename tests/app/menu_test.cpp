@@ -133,36 +133,20 @@ TEST(Menu, AboutShowsItsTitleAndLinesInOrder) {
     EXPECT_FALSE(s.log->messages[0].contains('\r'));
 }
 
-std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (std::uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
-    return hash;
-}
-
 // Both builds run this and must meet the same fingerprints: project and ANSI files do not
 // depend on the layout.
 TEST(Menu, SaveAndAnsiBytesAreTheSameInEveryBuild) {
     InFreshFolder folder;
-    auto picture = std::make_unique<Picture>();
-    std::uint32_t seed = 12345;
-    for (Cell& c : picture->cells()) {
-        seed = seed * 1103515245u + 12345u;
-        c.step = static_cast<std::int32_t>((seed >> 16) % 12);
-        c.colourA = static_cast<std::int32_t>(kPalette[(seed >> 8) % 16]);
-        c.colourB = static_cast<std::int32_t>(kPalette[(seed >> 12) % 16]);
-        c.colourC = static_cast<std::int32_t>(kPalette[(seed >> 20) % 16]);
-        c.colourD = static_cast<std::int32_t>(kPalette[(seed >> 24) % 16]);
-    }
+    const auto picture = test::FixedPicture();
     ASSERT_TRUE(SaveProject("in.ast", *picture));
     StartedWindow s;
     Choose(s, kMenuOpen, "in.ast");
     Choose(s, kMenuSave, "out");
     Choose(s, kMenuExportAnsi, "out");
     const auto project = test::ReadBytes("out.ast");
-    const auto ansi = test::ReadBytes("out.ans");
     EXPECT_EQ(project, EncodeProject(*picture));
-    EXPECT_EQ(Fnv1a(project), 8314224540194353562ull) << "project fingerprint";
-    EXPECT_EQ(Fnv1a(ansi), 3395813852086349423ull) << "ANSI fingerprint";
+    EXPECT_EQ(test::Fingerprint(project), test::kFixedProjectFingerprint);
+    EXPECT_EQ(test::Fingerprint(test::ReadBytes("out.ans")), test::kFixedAnsiFingerprint);
 }
 
 TEST(Menu, PngIsTheWholeCanvasFromTheTopWhateverTheScroll) {

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <random>
 
+#include "model/palette.h"
+
 namespace karvo::test {
 
 std::vector<std::string> Grid(const Image& image, int x, int y, int w, int h,
@@ -34,6 +36,26 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
+}
+
+std::unique_ptr<Picture> FixedPicture() {
+    auto picture = std::make_unique<Picture>();
+    std::uint32_t seed = 12345;
+    for (Cell& c : picture->cells()) {
+        seed = seed * 1103515245u + 12345u;
+        c.step = static_cast<std::int32_t>((seed >> 16) % 12);
+        c.colourA = static_cast<std::int32_t>(kPalette[(seed >> 8) % 16]);
+        c.colourB = static_cast<std::int32_t>(kPalette[(seed >> 12) % 16]);
+        c.colourC = static_cast<std::int32_t>(kPalette[(seed >> 20) % 16]);
+        c.colourD = static_cast<std::int32_t>(kPalette[(seed >> 24) % 16]);
+    }
+    return picture;
+}
+
+std::uint64_t Fingerprint(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (std::uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
+    return hash;
 }
 
 TempDir::TempDir() {

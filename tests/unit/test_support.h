@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/image.h"
+#include "model/cell.h"
 
 namespace karvo::test {
 
@@ -19,6 +21,13 @@ std::vector<std::string> Grid(const Image& image, int x, int y, int w, int h,
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+// A fixed picture of Steps 0..11 and Palette colours, the same in every build and run, and
+// a fingerprint of file bytes: together they pin the bytes that every writer must give.
+std::unique_ptr<Picture> FixedPicture();
+std::uint64_t Fingerprint(const std::vector<std::uint8_t>& bytes);
+constexpr std::uint64_t kFixedProjectFingerprint = 8314224540194353562ull;
+constexpr std::uint64_t kFixedAnsiFingerprint = 3395813852086349423ull;
 
 // A fresh folder under the system's temporary folder, removed at the end of the test.
 class TempDir {
