@@ -3,10 +3,11 @@
 BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev
 TEST_PACKAGES := googletest libgtest-dev libx11-dev xvfb xauth
 BENCH_PACKAGES := libbenchmark-dev xdotool bc
+COMPARE_PACKAGES := imagemagick hyperfine
 LAYOUT ?= compact
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench packages build-compact build-wide clean
+.PHONY: run test bench compare bench-build packages build-compact build-wide clean
 
 packages:
 	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES)
@@ -26,14 +27,19 @@ test: build-compact build-wide
 	cd build/compact && ctest --output-on-failure -j $(JOBS)
 	cd build/wide && ctest --output-on-failure -j $(JOBS)
 
-bench:
-	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES)
+bench-build:
+	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(COMPARE_PACKAGES)
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKARVO_BENCH=ON -DKARVO_TESTS=OFF
-	cmake --build build/bench -j $(JOBS) --target karvo_bench karvo_app_bench minimal_window karvo
+	cmake --build build/bench -j $(JOBS)
+
+bench: bench-build
 	build/bench/bench/karvo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	build/bench/bench/karvo_app_bench
 	xvfb-run -a -s "-screen 0 1280x1024x24" bench/window_figures.sh \
 	  build/bench/src/app/karvo build/bench/bench/minimal_window
+
+compare: bench-build
+	bench/compare
 
 clean:
 	rm -rf build

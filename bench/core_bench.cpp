@@ -3,6 +3,7 @@
 // end gives the ratios of this run. Files go to /dev/shm when it exists, so the disk does not
 // drown the work being measured.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <QFile>
 #include <QSaveFile>
@@ -18,6 +19,7 @@
 #include "engine/shading_state.h"
 #include "engine/tools.h"
 #include "files/ansi_export.h"
+#include "files/png_export.h"
 #include "files/project_file.h"
 
 namespace karvo {
@@ -129,6 +131,48 @@ void EncodeBusyAnsi(benchmark::State& state) {
 }
 BENCHMARK(EncodeBusyAnsi)->Unit(benchmark::kMillisecond);
 
+const Image& BusyCanvas() {
+    static const std::unique_ptr<ShadingState> s = [] {
+        auto state = std::make_unique<ShadingState>();
+        RedrawPicture(BusyPicture(), state->canvas, state->preview);
+        return state;
+    }();
+    return s->canvas;
+}
+
+void PngExport(benchmark::State& state, bool busy) {
+    const Image untouched(kCanvasWidth, kCanvasHeight);
+    const Image& canvas = busy ? BusyCanvas() : untouched;
+    const std::string path = BenchFile("karvo-bench.png");
+    for (auto _ : state) {
+        if (!ExportPng(path, canvas, PngPixels::Rgb)) state.SkipWithError("export failed");
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK_CAPTURE(PngExport, busy, true)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(PngExport, untouched, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor of the PNG export: zlib alone at level 9 on the same rows, each with its filter
+// byte, as the file holds them.
+void Compress2BusyRows(benchmark::State& state) {
+    const Image& canvas = BusyCanvas();
+    std::vector<Bytef> rows;
+    for (int y = 0; y < kCanvasHeight; ++y) {
+        rows.push_back(0);
+        for (int x = 0; x < kCanvasWidth; ++x) {
+            const Colour c = canvas.pixel(x, y);
+            rows.insert(rows.end(), {Bytef(c), Bytef(c >> 8), Bytef(c >> 16)});
+        }
+    }
+    std::vector<Bytef> out(compressBound(rows.size()));
+    for (auto _ : state) {
+        uLongf size = out.size();
+        compress2(out.data(), &size, rows.data(), rows.size(), 9);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(Compress2BusyRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // One painting event: the tool on a Cell, its tile and Preview pixels, and the pane copy of
 // a 900-pixel-high pane.
 void PaintEvent(benchmark::State& state) {
@@ -194,6 +238,8 @@ int main(int argc, char** argv) {
                "ReadBytesOnce", 2.0);
     PrintRatio(reporter, "ANSI export / one write of 1,200,000 bytes", "ExportBusyAnsi",
                "WriteBytesOnce/ansi", 2.0);
+    PrintRatio(reporter, "PNG export / zlib compress2 of the same rows",
+               "PngExport/busy/iterations:3", "Compress2BusyRows/iterations:3", 1.25);
     if (const double rate = karvo::Figure(reporter.rates, "PaintEvent"); rate > 0) {
         std::printf("%-44s %8.0f /s (target >= 20000)  %s\n", "paint events, pane of 900 rows",
                     rate, rate >= 20000 ? "met" : "MISSED");

@@ -167,11 +167,16 @@ class Exporter {
         bool ok = true;
         if (options_.ansi) {
             const std::string out = OutputPath(options_, input, kAnsiExtension);
-            ok &= write(input, out, [&] { return ExportAnsi(out, *picture_, kPalette); });
+            ok &= write(out, [&] { return ExportAnsi(out, *picture_, kPalette); });
         }
         if (options_.png) {
             const std::string out = OutputPath(options_, input, kPngExtension);
-            ok &= write(input, out, [&] {
+            ok &= write(out, [&] {
+                // The 40 MB Canvas only when a PNG is asked for.
+                if (!canvas_) {
+                    canvas_ = std::make_unique<Image>(kCanvasWidth, kCanvasHeight);
+                    preview_ = std::make_unique<Image>(kPreviewWidth, kPreviewHeight);
+                }
                 RedrawPicture(*picture_, *canvas_, *preview_);
                 return ExportPng(out, *canvas_, options_.pixels);
             });
@@ -183,11 +188,10 @@ class Exporter {
 
   private:
     template <typename Write>
-    bool write(const std::string& input, const std::string& out, Write writeIt) {
+    bool write(const std::string& out, Write writeIt) {
         for (const std::string& other : inputs_) {
             if (SameFile(out, other)) return fail(out, "is one of the project files; not written");
         }
-        (void)input;
         const FileOutcome outcome = writeIt();
         return outcome ? true : fail(out, outcome.reason);
     }
@@ -200,8 +204,8 @@ class Exporter {
     const Options& options_;
     std::vector<std::string> inputs_;
     std::unique_ptr<Picture> picture_ = std::make_unique<Picture>();
-    std::unique_ptr<Image> canvas_ = std::make_unique<Image>(kCanvasWidth, kCanvasHeight);
-    std::unique_ptr<Image> preview_ = std::make_unique<Image>(kPreviewWidth, kPreviewHeight);
+    std::unique_ptr<Image> canvas_;
+    std::unique_ptr<Image> preview_;
 };
 
 }  // namespace

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/pixel_allocator.h"
 #include "model/colour.h"
+#include "model/huge_page_allocator.h"
 
 namespace karvo {
 
 class Image {
   public:
-    using Pixels = std::vector<Colour, PixelAllocator<Colour>>;
+    using Pixels = std::vector<Colour, HugePageAllocator<Colour>>;
 
     Image() = default;
     Image(int width, int height, Colour fill = kBlack)

@@ -71,12 +71,11 @@ void DecodeProject(std::span<const std::uint8_t> bytes, Picture& picture) {
 FileOutcome LoadProject(const std::string& path, Picture& picture) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) return FileOutcome::Failure(std::strerror(errno));
-    std::vector<std::uint8_t> bytes(kProjectFileBytes);
+    std::vector<std::uint8_t, HugePageAllocator<std::uint8_t>> bytes(kProjectFileBytes);
     const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
     // A directory opens but does not read; any read error leaves the Picture alone.
     if (std::ferror(file.get())) return FileOutcome::Failure(std::strerror(errno));
-    bytes.resize(got);
-    DecodeProject(bytes, picture);
+    DecodeProject({bytes.data(), got}, picture);
     return FileOutcome::Success();
 }
 

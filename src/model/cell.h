@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/huge_page_allocator.h"
+
 namespace karvo {
 
 // Five signed 32-bit values, in the order the project file stores them.
@@ -32,14 +34,15 @@ class Picture {
     const Cell& at(int x, int y) const {
         return cells_[static_cast<std::size_t>(y * kPictureColumns + x)];
     }
+    using Cells = std::vector<Cell, HugePageAllocator<Cell>>;
     // Rows 0..1000, each of columns 0..80.
-    std::vector<Cell>& cells() { return cells_; }
-    const std::vector<Cell>& cells() const { return cells_; }
+    Cells& cells() { return cells_; }
+    const Cells& cells() const { return cells_; }
 
     bool operator==(const Picture&) const = default;
 
   private:
-    std::vector<Cell> cells_;
+    Cells cells_;
 };
 
 }  // namespace karvo

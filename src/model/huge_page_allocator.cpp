@@ -1,4 +1,4 @@
-#include "engine/pixel_allocator.h"
+#include "model/huge_page_allocator.h"
 
 #include <cstdlib>
 
@@ -10,6 +10,8 @@ namespace karvo {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Blocks from here up take whole huge pages; a little waste buys far fewer page faults.
+constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
 
 std::size_t Rounded(std::size_t bytes) {
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
@@ -17,8 +19,8 @@ std::size_t Rounded(std::size_t bytes) {
 
 }  // namespace
 
-void* AllocatePixels(std::size_t bytes) {
-    if (bytes < kHugePage) {
+void* AllocateLarge(std::size_t bytes) {
+    if (bytes < kLargeBlock) {
         if (void* p = std::malloc(bytes ? bytes : 1)) return p;
         throw std::bad_alloc();
     }
@@ -30,7 +32,7 @@ void* AllocatePixels(std::size_t bytes) {
     return p;
 }
 
-void FreePixels(void* p, std::size_t) noexcept {
+void FreeLarge(void* p) noexcept {
     std::free(p);
 }
 
