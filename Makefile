@@ -4,10 +4,12 @@ BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev libgl-dev libpng-dev zl
 TEST_PACKAGES := googletest libgtest-dev libx11-dev xvfb xauth
 BENCH_PACKAGES := libbenchmark-dev xdotool bc
 COMPARE_PACKAGES := imagemagick hyperfine
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+FUZZ_SECONDS ?= 60
 LAYOUT ?= compact
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench compare bench-build packages build-compact build-wide clean
+.PHONY: run test fuzz bench compare bench-build packages build-compact build-wide clean
 
 packages:
 	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES)
@@ -26,6 +28,18 @@ run: build-$(LAYOUT)
 test: build-compact build-wide
 	cd build/compact && ctest --output-on-failure -j $(JOBS)
 	cd build/wide && ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer on the project loader and everything after it, for FUZZ_SECONDS (60 by default).
+fuzz:
+	tools/need-packages $(BUILD_PACKAGES) $(FUZZ_PACKAGES)
+	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKARVO_FUZZ=ON -DKARVO_TESTS=OFF
+	cmake --build build/fuzz -j $(JOBS) --target load_fuzzer fuzz_replay
+	mkdir -p build/fuzz/corpus build/fuzz/artifacts
+	build/fuzz/tests/fuzz/fuzz_replay --write-seeds build/fuzz/corpus
+	build/fuzz/tests/fuzz/load_fuzzer build/fuzz/corpus tests/fuzz/regressions \
+	  -max_total_time=$(FUZZ_SECONDS) -max_len=1700000 -rss_limit_mb=4096 \
+	  -artifact_prefix=build/fuzz/artifacts/ -print_final_stats=1
 
 bench-build:
 	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(COMPARE_PACKAGES)

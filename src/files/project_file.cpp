@@ -1,8 +1,11 @@
 #include "files/project_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -25,8 +28,11 @@ std::int32_t GetInt(const std::uint8_t* in) {
                                      std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24);
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+struct OpenFile {
+    int fd;
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
 };
 
 // Rows [first, first + count) of the file; out holds count * 81 * 20 bytes.
@@ -69,12 +75,23 @@ void DecodeProject(std::span<const std::uint8_t> bytes, Picture& picture) {
 }
 
 FileOutcome LoadProject(const std::string& path, Picture& picture) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return FileOutcome::Failure(std::strerror(errno));
+    // Non-blocking, so that a pipe standing at the path cannot hang the program here.
+    const OpenFile file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    const int fd = file.fd;
+    if (fd < 0) return FileOutcome::Failure(std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return FileOutcome::Failure(std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) return FileOutcome::Failure("not a regular file");
     std::vector<std::uint8_t, HugePageAllocator<std::uint8_t>> bytes(kProjectFileBytes);
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    // A directory opens but does not read; any read error leaves the Picture alone.
-    if (std::ferror(file.get())) return FileOutcome::Failure(std::strerror(errno));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        // Any read error leaves the Picture as it was: nothing is decoded before the end.
+        if (n < 0) return FileOutcome::Failure(std::strerror(errno));
+        got += static_cast<std::size_t>(n);
+    }
     DecodeProject({bytes.data(), got}, picture);
     return FileOutcome::Success();
 }

@@ -2,6 +2,7 @@
 #include "files/project_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -104,7 +105,11 @@ TEST(ProjectFile, ShortAndLongFilesLoadAsIfPaddedOrCut) {
 TEST(ProjectFile, LoadsThatCannotReadLeaveThePicture) {
     TempDir dir;
     fs::create_directory(dir.path() / "folder.ast");
-    const std::string paths[] = {dir.file("missing.ast"), dir.file("folder.ast")};
+    // A pipe with no writer would block a plain open for ever.
+    ASSERT_EQ(mkfifo(dir.file("pipe.ast").c_str(), 0600), 0);
+    fs::create_symlink(dir.path() / "gone", dir.path() / "dangling.ast");
+    const std::string paths[] = {dir.file("missing.ast"), dir.file("folder.ast"),
+                                 dir.file("pipe.ast"), dir.file("dangling.ast")};
     for (const std::string& path : paths) {
         auto picture = RandomPicture(5);
         const auto before = EncodeProject(*picture);
