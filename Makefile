@@ -9,7 +9,8 @@ FUZZ_SECONDS ?= 60
 LAYOUT ?= compact
 JOBS ?= $(shell nproc)
 
-.PHONY: run test fuzz bench compare bench-build packages build-compact build-wide clean
+.PHONY: run test fuzz bench compare bench-build packages build-compact build-wide \
+	build-sanitize clean
 
 packages:
 	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES)
@@ -18,6 +19,11 @@ build-compact build-wide: build-%: packages
 	cmake -S . -B build/$* -DCMAKE_BUILD_TYPE=Release -DKARVO_LAYOUT=$*
 	cmake --build build/$* -j $(JOBS)
 
+# Every test again with AddressSanitizer and UndefinedBehaviorSanitizer (LeakSanitizer too).
+build-sanitize: packages
+	cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARVO_SANITIZE=ON
+	cmake --build build/sanitize -j $(JOBS)
+
 run: build-$(LAYOUT)
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "no display to open the window on; start it under a virtual one: xvfb-run make run"; \
@@ -25,13 +31,17 @@ run: build-$(LAYOUT)
 	fi
 	build/$(LAYOUT)/src/app/karvo
 
-test: build-compact build-wide
+# Both layouts, the sanitizer build, and a minute of fuzzing.
+test: build-compact build-wide build-sanitize
 	cd build/compact && ctest --output-on-failure -j $(JOBS)
 	cd build/wide && ctest --output-on-failure -j $(JOBS)
+	cd build/sanitize && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz FUZZ_SECONDS=60
 
 # libFuzzer on the project loader and everything after it, for FUZZ_SECONDS (60 by default).
 fuzz:
-	tools/need-packages $(BUILD_PACKAGES) $(FUZZ_PACKAGES)
+	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES) $(FUZZ_PACKAGES)
 	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKARVO_FUZZ=ON -DKARVO_TESTS=OFF
 	cmake --build build/fuzz -j $(JOBS) --target load_fuzzer fuzz_replay

@@ -18,8 +18,14 @@ InFreshFolder::InFreshFolder() : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(path_);
 }
 
+InFreshFolder::InFreshFolder(const std::filesystem::path& existing)
+    : previous_(std::filesystem::current_path()), path_(existing), owned_(false) {
+    std::filesystem::current_path(path_);
+}
+
 InFreshFolder::~InFreshFolder() {
     std::filesystem::current_path(previous_);
+    if (!owned_) return;
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/main_window.h"
@@ -22,6 +23,7 @@ class FakeRequesters : public Requesters {
         std::vector<FileRequest> requests;
         QStringList messageTitles;
         QStringList messages;
+        std::function<void()> onAnswer;  // runs after a requester is answered
     };
     explicit FakeRequesters(std::shared_ptr<Log> log) : log_(std::move(log)) {}
     QString openFile(const FileRequest& r) override { return answer(r); }
@@ -37,21 +39,25 @@ class FakeRequesters : public Requesters {
         if (log_->answers.empty()) return {};
         QString a = log_->answers.front();
         log_->answers.pop_front();
+        if (log_->onAnswer) log_->onAnswer();
         return a;
     }
     std::shared_ptr<Log> log_;
 };
 
-// Runs in a fresh folder that is the current directory for the test's lifetime.
+// Runs in a fresh folder (or the given one, left in place) that is the current directory
+// for the test's lifetime.
 class InFreshFolder {
   public:
     InFreshFolder();
+    explicit InFreshFolder(const std::filesystem::path& existing);
     ~InFreshFolder();
     const std::filesystem::path& path() const { return path_; }
 
   private:
     std::filesystem::path previous_;
     std::filesystem::path path_;
+    bool owned_ = true;
 };
 
 struct StartedWindow {

@@ -49,6 +49,9 @@ class SmallDisk {
     ~SmallDisk();
     bool mounted() const { return mounted_; }
     const std::filesystem::path& path() const { return dir_.path(); }
+    bool remountReadOnly();
+    // Fills the disk with one file until about `leave` bytes are free.
+    void fill(std::size_t leave);
 
   private:
     TempDir dir_;

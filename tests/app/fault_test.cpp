@@ -1,0 +1,184 @@
+// Faults the disk and the file system can throw at the window: a full disk, a read-only
+// folder, targets that are folders, odd things standing at autosave.ast, a folder removed
+// under a requester's answer, and the process killed in the middle of autosaves. In every
+// case the window keeps running, the Picture stays as it was, and every file is either
+// replaced whole or left alone, with no temporary left behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QTest>
+#include <filesystem>
+#include <random>
+
+#include "app/ids.h"
+#include "app_test_support.h"
+#include "files/project_file.h"
+#include "test_support.h"
+
+namespace karvo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::InFreshFolder;
+using test::SmallDisk;
+using test::StartedWindow;
+using Bytes = std::vector<std::uint8_t>;
+
+std::vector<std::string> FilesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void Choose(StartedWindow& s, int item, const QString& answer) {
+    s.log->answers.push_back(answer);
+    s.window->turn(Event{EventKind::Menu, item});
+}
+
+void Tick(StartedWindow& s) {
+    s.window->turn(Event{EventKind::Timer, kAutosaveTimerId});
+}
+
+// A Cell painted so that the Picture differs from anything on disk.
+void Paint(StartedWindow& s) {
+    QTest::mouseClick(s.window->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(9, 17));
+    ASSERT_EQ(s.window->state().picture.at(1, 1).step, 1);
+}
+
+// Every write the user can ask for fails with one message each; the window stays.
+void EveryWriteFails(StartedWindow& s, const fs::path& folder) {
+    const int before = static_cast<int>(s.log->messages.size());
+    const QString base = QString::fromStdString((folder / "pic").string());
+    Choose(s, kMenuSave, base);
+    Choose(s, kMenuExportAnsi, base);
+    Choose(s, kMenuExportPng, base);
+    EXPECT_EQ(s.log->messages.size(), before + 3) << s.log->messages.join(" | ").toStdString();
+    Tick(s);  // the timer stays silent
+    EXPECT_EQ(s.log->messages.size(), before + 3);
+    EXPECT_FALSE(s.window->close());  // the exit autosave fails: said, and the window stays
+    EXPECT_EQ(s.log->messages.size(), before + 4);
+    EXPECT_FALSE(s.window->finished());
+    EXPECT_EQ(s.window->state().picture.at(1, 1).step, 1);
+}
+
+TEST(Fault, AFullDiskKeepsTheOldAutosaveAndWritesNothingHalf) {
+    SmallDisk disk(1800);  // one project file, with little to spare
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    InFreshFolder folder(disk.path());
+    StartedWindow s;
+    Tick(s);
+    const Bytes old = test::ReadBytes("autosave.ast");
+    ASSERT_EQ(old.size(), kProjectFileBytes);
+    disk.fill(8 * 1024);  // too little even for the PNG of a black Canvas
+    Paint(s);
+    EveryWriteFails(s, disk.path());
+    EXPECT_EQ(test::ReadBytes("autosave.ast"), old);
+    EXPECT_EQ(FilesIn(disk.path()), (std::vector<std::string>{"autosave.ast", "filler"}));
+}
+
+TEST(Fault, AReadOnlyFolderRefusesEveryWriteAndTheErase) {
+    SmallDisk disk(4096);
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    auto picture = std::make_unique<Picture>();
+    picture->at(5, 5) = Cell{4, 1, 2, 3, 4};
+    ASSERT_TRUE(SaveProject((disk.path() / "autosave.ast").string(), *picture));
+    ASSERT_TRUE(disk.remountReadOnly());
+    InFreshFolder folder(disk.path());
+    StartedWindow s;
+    EXPECT_EQ(s.window->state().picture.at(5, 5).step, 4);  // reading still works
+    Paint(s);
+    s.window->turn(Event{EventKind::Menu, kMenuEraseTemporaryFile});
+    ASSERT_EQ(s.log->messages.size(), 1);
+    EXPECT_TRUE(s.log->messages[0].contains("autosave.ast"));
+    EveryWriteFails(s, disk.path());
+    EXPECT_EQ(FilesIn(disk.path()), std::vector<std::string>{"autosave.ast"});
+    EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*picture));
+}
+
+TEST(Fault, TargetsThatAreFoldersAreLeftAlone) {
+    InFreshFolder folder;
+    for (const char* name : {"pic.ast", "pic.ans", "pic.png"}) fs::create_directory(name);
+    StartedWindow s;
+    Paint(s);
+    Choose(s, kMenuSave, "pic");
+    Choose(s, kMenuExportAnsi, "pic");
+    Choose(s, kMenuExportPng, "pic");
+    EXPECT_EQ(s.log->messages.size(), 3);
+    for (const char* name : {"pic.ast", "pic.ans", "pic.png"}) EXPECT_TRUE(fs::is_directory(name));
+    EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"pic.ans", "pic.ast", "pic.png"}));
+}
+
+TEST(Fault, WhateverStandsAtAutosaveAstTheProgramStartsWithAnEmptyPicture) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a folder", [] { fs::create_directory("autosave.ast"); }},
+        {"a pipe without a writer", [] { ASSERT_EQ(mkfifo("autosave.ast", 0600), 0); }},
+        {"a dangling link", [] { fs::create_symlink("gone.ast", "autosave.ast"); }},
+    };
+    for (const Case& c : cases) {
+        InFreshFolder folder;
+        c.make();
+        StartedWindow s;
+        EXPECT_EQ(s.window->state().picture, Picture()) << c.what;
+        EXPECT_TRUE(s.log->messages.isEmpty()) << c.what;
+        Paint(s);
+        Tick(s);
+        EXPECT_EQ(s.window->state().picture.at(1, 1).step, 1) << c.what;
+    }
+}
+
+TEST(Fault, AFolderRemovedAfterTheAnswerFailsTheWriteCleanly) {
+    InFreshFolder folder;
+    StartedWindow s;
+    Paint(s);
+    for (int item : {kMenuSave, kMenuExportAnsi, kMenuExportPng}) {
+        fs::create_directory("sub");
+        s.log->onAnswer = [] { fs::remove_all("sub"); };
+        Choose(s, item, "sub/pic");
+    }
+    EXPECT_EQ(s.log->messages.size(), 3);
+    EXPECT_TRUE(FilesIn(folder.path()).empty());
+    EXPECT_EQ(s.window->state().picture.at(1, 1).step, 1);
+}
+
+TEST(Fault, KilledDuringAutosavesTheFileIsAlwaysOneWholePicture) {
+    InFreshFolder folder;
+    auto a = std::make_unique<Picture>();
+    auto b = std::make_unique<Picture>();
+    for (Cell& c : a->cells()) c.step = 3;
+    for (Cell& c : b->cells()) c.colourD = 0xFFFFFF;
+    const Bytes bytesA = EncodeProject(*a), bytesB = EncodeProject(*b);
+    std::mt19937 random(99);
+    int seenA = 0, seenB = 0;
+    for (int round = 0; round < 40; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl(KARVO_AUTOSAVE_LOOP, KARVO_AUTOSAVE_LOOP, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep(static_cast<useconds_t>(2000 + random() % 40000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+        if (!fs::exists("autosave.ast")) continue;  // killed before the first save ended
+        const Bytes now = test::ReadBytes("autosave.ast");
+        ASSERT_TRUE(now == bytesA || now == bytesB) << "round " << round << ": " << now.size();
+        seenA += now == bytesA;
+        seenB += now == bytesB;
+        EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"autosave.ast"});
+    }
+    EXPECT_GT(seenA + seenB, 20);
+}
+
+}  // namespace
+}  // namespace karvo
