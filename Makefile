@@ -31,12 +31,13 @@ run: build-$(LAYOUT)
 	fi
 	build/$(LAYOUT)/src/app/karvo
 
-# Both layouts, the sanitizer build, and a minute of fuzzing.
+# Both layouts, the sanitizer build, and a minute of fuzzing. The million-move stroke runs in
+# the release build only: under the sanitizers it alone takes more than a quarter of an hour.
 test: build-compact build-wide build-sanitize
 	cd build/compact && ctest --output-on-failure -j $(JOBS)
 	cd build/wide && ctest --output-on-failure -j $(JOBS)
 	cd build/sanitize && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(JOBS) -E '^Load[.]AStrokeOfAMillionMoves$$'
 	$(MAKE) fuzz FUZZ_SECONDS=60
 
 # libFuzzer on the project loader and everything after it, for FUZZ_SECONDS (60 by default).

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMouseEvent>
+#include <cstdio>
 #include <fstream>
 #include <random>
 
@@ -40,8 +41,11 @@ long ResidentKb() {
 constexpr long kFlatKb = 8 * 1024;
 
 void ExpectFlat(long before, const char* what) {
+    const long after = ResidentKb();
+    std::printf("%s: resident memory %ld kB after warm-up, %ld kB at the end\n", what, before,
+                after);
     if (!kMeasureMemory) return;
-    EXPECT_LT(ResidentKb() - before, kFlatKb) << what << ": from " << before << " kB";
+    EXPECT_LT(after - before, kFlatKb) << what << ": from " << before << " kB";
 }
 
 void Choose(StartedWindow& s, int item, const QString& answer) {
