@@ -82,7 +82,7 @@ FileOutcome LoadProject(const std::string& path, Picture& picture) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) return FileOutcome::Failure(std::strerror(errno));
     if (!S_ISREG(info.st_mode)) return FileOutcome::Failure("not a regular file");
-    std::vector<std::uint8_t, HugePageAllocator<std::uint8_t>> bytes(kProjectFileBytes);
+    std::vector<std::uint8_t> bytes(kProjectFileBytes);
     std::size_t got = 0;
     while (got < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
