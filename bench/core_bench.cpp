@@ -218,7 +218,7 @@ void PrintRatio(const RatioReporter& r, const char* what, const char* work, cons
     const double floorTime = Figure(r.seconds, floor);
     if (floorTime == 0.0) return;
     const double ratio = Figure(r.seconds, work) / floorTime;
-    std::printf("%-44s %6.2f x  (target <= %.1f x)  %s\n", what, ratio, target,
+    std::printf("%-44s %6.2f x  (target <= %.2f x)  %s\n", what, ratio, target,
                 ratio <= target ? "met" : "MISSED");
 }
 
