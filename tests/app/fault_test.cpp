@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QTest>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
@@ -157,7 +158,7 @@ TEST(Fault, KilledDuringAutosavesTheFileIsAlwaysOneWholePicture) {
     for (Cell& c : b->cells()) c.colourD = 0xFFFFFF;
     const Bytes bytesA = EncodeProject(*a), bytesB = EncodeProject(*b);
     std::mt19937 random(99);
-    int seenA = 0, seenB = 0;
+    int seenA = 0, seenB = 0, strays = 0;
     for (int round = 0; round < 40; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -176,8 +177,19 @@ TEST(Fault, KilledDuringAutosavesTheFileIsAlwaysOneWholePicture) {
         ASSERT_TRUE(now == bytesA || now == bytesB) << "round " << round << ": " << now.size();
         seenA += now == bytesA;
         seenB += now == bytesB;
-        EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"autosave.ast"});
+        // The temporary has no name while it is written. It gets one only for the moment
+        // between being complete and the rename; a kill exactly then leaves it, whole.
+        for (const std::string& name : FilesIn(folder.path())) {
+            if (name == "autosave.ast") continue;
+            ASSERT_EQ(name.rfind("autosave.ast.", 0), 0u) << name;
+            const Bytes left = test::ReadBytes(name);
+            ASSERT_TRUE(left == bytesA || left == bytesB) << name << ": " << left.size();
+            fs::remove(name);
+            ++strays;
+        }
     }
+    std::printf("%d kills, %d saw picture A, %d picture B, %d left a complete named temporary\n",
+                40, seenA, seenB, strays);
     EXPECT_GT(seenA + seenB, 10);
 }
 

@@ -33,13 +33,6 @@ QRect PlaceIn(const QWidget* w, const QWidget* surface) {
     return QRect(w->mapTo(surface, QPoint(0, 0)), w->size());
 }
 
-Image Block(const Image& canvas, int cx, int cy) {
-    Image block(8, 16);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 8; ++x) block.setPixel(x, y, canvas.pixel(8 * cx + x, 16 * cy + y));
-    return block;
-}
-
 bool AllBlack(const Image& image) {
     return std::all_of(image.pixels().begin(), image.pixels().end(),
                        [](Colour c) { return c == kBlack; });
@@ -170,8 +163,8 @@ TEST(Window, StartsWithTheAutosavedPictureShown) {
     StartedWindow started;
     MainWindow& w = *started.window;
     EXPECT_EQ(w.state().picture, *picture);
-    EXPECT_EQ(Block(w.state().canvas, 2, 3).pixel(0, 0), kPalette[1]);
-    EXPECT_EQ(Block(w.state().canvas, 2, 3).pixel(1, 0), kPalette[14]);
+    EXPECT_EQ(test::CellBlock(w.state().canvas, 2, 3).pixel(0, 0), kPalette[1]);
+    EXPECT_EQ(test::CellBlock(w.state().canvas, 2, 3).pixel(1, 0), kPalette[14]);
     const Colour blend = BlendColour(kPalette[1], kPalette[14], 2);
     EXPECT_EQ(w.state().previewPane.pixel(2, 6), blend);
     EXPECT_EQ(w.state().previewPane.pixel(2, 7), blend);
@@ -193,7 +186,7 @@ TEST(Window, AStrokeLightensEachCellOncePerEvent) {
     EXPECT_EQ(w.state().picture.at(0, 999).step, 1);
     EXPECT_EQ(w.state().picture.at(37, 18).step, 0);
     EXPECT_EQ(w.coordinatesLabel()->coordinates(), "0000\r0999");
-    EXPECT_EQ(Block(w.state().canvas, 12, 12), w.state().tileTable.tiles[2]);
+    EXPECT_EQ(test::CellBlock(w.state().canvas, 12, 12), w.state().tileTable.tiles[2]);
     EXPECT_EQ(w.state().previewPane.pixel(12, 24), PackColour(43, 43, 43));
     EXPECT_EQ(w.state().picture.at(12, 12).colourD, 0xFFFFFF);
 }

@@ -18,13 +18,6 @@ struct Surfaces {
     Image preview{kPreviewWidth, kPreviewHeight};
 };
 
-Image Block(const Image& canvas, int cx, int cy) {
-    Image block(8, 16);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 8; ++x) block.setPixel(x, y, canvas.pixel(8 * cx + x, 16 * cy + y));
-    return block;
-}
-
 // The tile of a Cell's Step (0..11) under the Cell's own Ramp, built the way painting builds.
 Image OwnTile(const Cell& cell) {
     Ramp own;
@@ -61,7 +54,7 @@ TEST(RedrawPicture, EveryCellFromItsOwnColoursNotTheRamp) {
     RedrawPicture(*picture, s->canvas, s->preview);
 
     for (const Placed& p : placed) {
-        EXPECT_EQ(Block(s->canvas, p.x, p.y), OwnTile(p.cell)) << p.x << "," << p.y;
+        EXPECT_EQ(test::CellBlock(s->canvas, p.x, p.y), OwnTile(p.cell)) << p.x << "," << p.y;
         const StepColours pair = ColoursOfCell(p.cell);
         const Colour blend = BlendColour(pair.first, pair.second, LevelOf(p.cell.step));
         EXPECT_EQ(s->preview.pixel(p.x, 2 * p.y), blend);
@@ -81,7 +74,8 @@ TEST(RedrawPicture, StepsOutsideTheRangeShowSolidDOrItsShade) {
     for (int i = 0; i < 7; ++i) picture->at(i, 0) = Cell{steps[i], C(1), C(2), C(3), d};
     RedrawPicture(*picture, s->canvas, s->preview);
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(Block(s->canvas, i, 0), Image(8, 16, static_cast<Colour>(d))) << steps[i];
+        EXPECT_EQ(test::CellBlock(s->canvas, i, 0), Image(8, 16, static_cast<Colour>(d)))
+            << steps[i];
         EXPECT_EQ(s->preview.pixel(i, 0),
                   BlendColour(static_cast<Colour>(d), static_cast<Colour>(d), LevelOf(steps[i])))
             << steps[i];

@@ -27,6 +27,14 @@ std::vector<std::string> Grid(const Image& image, int x, int y, int w, int h,
     return rows;
 }
 
+Image CellBlock(const Image& canvas, int cx, int cy) {
+    Image block(8, 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 8; ++x) block.setPixel(x, y, canvas.pixel(8 * cx + x, 16 * cy + y));
+    }
+    return block;
+}
+
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

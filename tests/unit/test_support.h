@@ -19,6 +19,9 @@ namespace karvo::test {
 std::vector<std::string> Grid(const Image& image, int x, int y, int w, int h,
                               const std::map<Colour, char>& key);
 
+// The 8 x 16 block of Cell (cx, cy) on a Canvas.
+Image CellBlock(const Image& canvas, int cx, int cy);
+
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 

@@ -82,10 +82,7 @@ TEST(StoreCell, WritesTheCellItsBlockAndItsPreviewPixels) {
     ShadingState before = *state;
     StoreCell(state->picture, state->canvas, state->preview, state->tileTable, ramp, 3, 2, 11);
     EXPECT_EQ(state->picture.at(3, 2), (Cell{11, 0x000000, 0x575757, 0xABABAB, 0xFFFFFF}));
-    Image block(8, 16);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 8; ++x) block.setPixel(x, y, state->canvas.pixel(24 + x, 32 + y));
-    EXPECT_EQ(block, state->tileTable.tiles[11]);
+    EXPECT_EQ(test::CellBlock(state->canvas, 3, 2), state->tileTable.tiles[11]);
     EXPECT_EQ(state->preview.pixel(3, 4), PackColour(231, 231, 231));
     EXPECT_EQ(state->preview.pixel(3, 5), PackColour(231, 231, 231));
     // Nothing else moved.
