@@ -47,6 +47,7 @@ void MainWindow::runRows(const Event& e) {
     // e: any event of a colour selector
     if (control && e.source >= kColourSelectorAId && e.source <= kColourSelectorDId) {
         rebuildTiles();
+        ++selectorRebuilds_;
     }
     // e2, wide layout: back on the first tab, the Step under the pointer again
     if (control && e.source == kSidePanelId && sidePanel()) tabChanged();

@@ -109,7 +109,6 @@ MainWindow::MainWindow(std::unique_ptr<Requesters> requesters)
 
     buildMenuBar();
     rebuildTiles();
-    tileBuilds_ = 0;  // the start-up build is not a selector event
     loadProject(AutosavePath());
     selectStep();
 }
@@ -202,7 +201,6 @@ void MainWindow::rebuildTiles() {
     state_->ramp = selectorRamp();
     BuildStepTiles(state_->ramp, state_->masks, state_->stepStrip, state_->tileTable);
     stepStrip_->update();
-    ++tileBuilds_;
 }
 
 void MainWindow::followScroll() {

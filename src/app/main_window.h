@@ -64,7 +64,7 @@ class MainWindow : public QMainWindow {
     QTabWidget* sidePanel() const { return sidePanel_; }  // wide layout only
     const QTimer& autosaveTimer() const { return autosaveTimer_; }
     Requesters& requesters() { return *requesters_; }
-    int tileBuilds() const { return tileBuilds_; }
+    int selectorRebuilds() const { return selectorRebuilds_; }  // tile builds for selector events
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -98,7 +98,7 @@ class MainWindow : public QMainWindow {
     QComboBox* toolSelector_ = nullptr;
     std::deque<Event> pending_;
     bool inTurn_ = false;
-    int tileBuilds_ = 0;
+    int selectorRebuilds_ = 0;
     bool exitFailedOnce_ = false;
     bool finished_ = false;
 };

@@ -87,6 +87,11 @@ bool ParseFormats(const std::string& text, Options& o) {
     return true;
 }
 
+// --output names a folder when one stands there or the name ends in a slash.
+bool OutputIsFolder(const Options& o) {
+    return o.output && (fs::is_directory(*o.output) || o.output->back() == '/');
+}
+
 // Fills o from the arguments; false on a usage error (already reported).
 bool Parse(int argc, char** argv, Options& o, bool& help) {
     bool formatGiven = false;
@@ -126,7 +131,7 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
     }
     if (help) return true;
     if (o.inputs.empty()) return Usage("no project file given");
-    const bool toFolder = o.output && (fs::is_directory(*o.output) || o.output->back() == '/');
+    const bool toFolder = OutputIsFolder(o);
     if (!formatGiven) {
         if (o.output && !toFolder && EndsWithNoCase(*o.output, ".ans")) {
             o.ansi = true;
@@ -143,7 +148,7 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
 }
 
 std::string OutputPath(const Options& o, const std::string& input, std::string_view extension) {
-    const bool toFolder = o.output && (fs::is_directory(*o.output) || o.output->back() == '/');
+    const bool toFolder = OutputIsFolder(o);
     if (o.output && !toFolder) return *o.output;
     fs::path name = fs::path(input).filename();
     if (EndsWithNoCase(name.string(), kProjectExtension)) name.replace_extension();
@@ -184,12 +189,10 @@ class Exporter {
         return ok;
     }
 
-    void refuseLater(const std::vector<std::string>& inputs) { inputs_ = inputs; }
-
   private:
     template <typename Write>
     bool write(const std::string& out, Write writeIt) {
-        for (const std::string& other : inputs_) {
+        for (const std::string& other : options_.inputs) {
             if (SameFile(out, other)) return fail(out, "is one of the project files; not written");
         }
         const FileOutcome outcome = writeIt();
@@ -202,7 +205,6 @@ class Exporter {
     }
 
     const Options& options_;
-    std::vector<std::string> inputs_;
     std::unique_ptr<Picture> picture_ = std::make_unique<Picture>();
     std::unique_ptr<Image> canvas_;
     std::unique_ptr<Image> preview_;
@@ -219,7 +221,6 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     Exporter exporter(options);
-    exporter.refuseLater(options.inputs);
     bool allOk = true;
     for (const std::string& input : options.inputs) allOk &= exporter.run(input);
     return allOk ? kExitOk : kExitFailed;

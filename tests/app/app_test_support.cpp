@@ -36,6 +36,11 @@ StartedWindow::StartedWindow()
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 }
 
+void StartedWindow::choose(int item, const QString& answer) {
+    log->answers.push_back(answer);
+    window->turn(Event{EventKind::Menu, item});
+}
+
 }  // namespace karvo::test
 
 int main(int argc, char** argv) {

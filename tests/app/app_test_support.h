@@ -64,6 +64,8 @@ struct StartedWindow {
     std::shared_ptr<FakeRequesters::Log> log = std::make_shared<FakeRequesters::Log>();
     std::unique_ptr<MainWindow> window;
     StartedWindow();
+    // Chooses a menu item whose requester will be answered with answer.
+    void choose(int item, const QString& answer);
 };
 
 }  // namespace karvo::test

@@ -29,18 +29,6 @@ using test::SmallDisk;
 using test::StartedWindow;
 using Bytes = std::vector<std::uint8_t>;
 
-std::vector<std::string> FilesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-void Choose(StartedWindow& s, int item, const QString& answer) {
-    s.log->answers.push_back(answer);
-    s.window->turn(Event{EventKind::Menu, item});
-}
-
 void Tick(StartedWindow& s) {
     s.window->turn(Event{EventKind::Timer, kAutosaveTimerId});
 }
@@ -55,9 +43,9 @@ void Paint(StartedWindow& s) {
 void EveryWriteFails(StartedWindow& s, const fs::path& folder) {
     const int before = static_cast<int>(s.log->messages.size());
     const QString base = QString::fromStdString((folder / "pic").string());
-    Choose(s, kMenuSave, base);
-    Choose(s, kMenuExportAnsi, base);
-    Choose(s, kMenuExportPng, base);
+    s.choose(kMenuSave, base);
+    s.choose(kMenuExportAnsi, base);
+    s.choose(kMenuExportPng, base);
     EXPECT_EQ(s.log->messages.size(), before + 3) << s.log->messages.join(" | ").toStdString();
     Tick(s);  // the timer stays silent
     EXPECT_EQ(s.log->messages.size(), before + 3);
@@ -79,7 +67,7 @@ TEST(Fault, AFullDiskKeepsTheOldAutosaveAndWritesNothingHalf) {
     Paint(s);
     EveryWriteFails(s, disk.path());
     EXPECT_EQ(test::ReadBytes("autosave.ast"), old);
-    EXPECT_EQ(FilesIn(disk.path()), (std::vector<std::string>{"autosave.ast", "filler"}));
+    EXPECT_EQ(test::NamesIn(disk.path()), (std::vector<std::string>{"autosave.ast", "filler"}));
 }
 
 TEST(Fault, AReadOnlyFolderRefusesEveryWriteAndTheErase) {
@@ -97,7 +85,7 @@ TEST(Fault, AReadOnlyFolderRefusesEveryWriteAndTheErase) {
     ASSERT_EQ(s.log->messages.size(), 1);
     EXPECT_TRUE(s.log->messages[0].contains("autosave.ast"));
     EveryWriteFails(s, disk.path());
-    EXPECT_EQ(FilesIn(disk.path()), std::vector<std::string>{"autosave.ast"});
+    EXPECT_EQ(test::NamesIn(disk.path()), std::vector<std::string>{"autosave.ast"});
     EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*picture));
 }
 
@@ -106,12 +94,13 @@ TEST(Fault, TargetsThatAreFoldersAreLeftAlone) {
     for (const char* name : {"pic.ast", "pic.ans", "pic.png"}) fs::create_directory(name);
     StartedWindow s;
     Paint(s);
-    Choose(s, kMenuSave, "pic");
-    Choose(s, kMenuExportAnsi, "pic");
-    Choose(s, kMenuExportPng, "pic");
+    s.choose(kMenuSave, "pic");
+    s.choose(kMenuExportAnsi, "pic");
+    s.choose(kMenuExportPng, "pic");
     EXPECT_EQ(s.log->messages.size(), 3);
     for (const char* name : {"pic.ast", "pic.ans", "pic.png"}) EXPECT_TRUE(fs::is_directory(name));
-    EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"pic.ans", "pic.ast", "pic.png"}));
+    EXPECT_EQ(test::NamesIn(folder.path()),
+              (std::vector<std::string>{"pic.ans", "pic.ast", "pic.png"}));
 }
 
 TEST(Fault, WhateverStandsAtAutosaveAstTheProgramStartsWithAnEmptyPicture) {
@@ -143,10 +132,10 @@ TEST(Fault, AFolderRemovedAfterTheAnswerFailsTheWriteCleanly) {
     for (int item : {kMenuSave, kMenuExportAnsi, kMenuExportPng}) {
         fs::create_directory("sub");
         s.log->onAnswer = [] { fs::remove_all("sub"); };
-        Choose(s, item, "sub/pic");
+        s.choose(item, "sub/pic");
     }
     EXPECT_EQ(s.log->messages.size(), 3);
-    EXPECT_TRUE(FilesIn(folder.path()).empty());
+    EXPECT_TRUE(test::NamesIn(folder.path()).empty());
     EXPECT_EQ(s.window->state().picture.at(1, 1).step, 1);
 }
 
@@ -179,7 +168,7 @@ TEST(Fault, KilledDuringAutosavesTheFileIsAlwaysOneWholePicture) {
         seenB += now == bytesB;
         // The temporary has no name while it is written. It gets one only for the moment
         // between being complete and the rename; a kill exactly then leaves it, whole.
-        for (const std::string& name : FilesIn(folder.path())) {
+        for (const std::string& name : test::NamesIn(folder.path())) {
             if (name == "autosave.ast") continue;
             ASSERT_EQ(name.rfind("autosave.ast.", 0), 0u) << name;
             const Bytes left = test::ReadBytes(name);

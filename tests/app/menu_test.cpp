@@ -22,22 +22,10 @@ namespace fs = std::filesystem;
 using test::InFreshFolder;
 using test::StartedWindow;
 
-void Choose(StartedWindow& s, int item, const QString& answer) {
-    s.log->answers.push_back(answer);
-    s.window->turn(Event{EventKind::Menu, item});
-}
-
-std::vector<std::string> FilesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(Menu, RequestsCarryTheirTitlesDefaultsAndPatterns) {
     InFreshFolder folder;
     StartedWindow s;
-    for (int item : {kMenuOpen, kMenuSave, kMenuExportAnsi, kMenuExportPng}) Choose(s, item, "");
+    for (int item : {kMenuOpen, kMenuSave, kMenuExportAnsi, kMenuExportPng}) s.choose(item, "");
     ASSERT_EQ(s.log->requests.size(), 4u);
     const FileRequest expected[] = {
         {"open file", "*.ast", "*.ast"},
@@ -50,17 +38,17 @@ TEST(Menu, RequestsCarryTheirTitlesDefaultsAndPatterns) {
         EXPECT_EQ(s.log->requests[i].pattern, expected[i].pattern);
     }
     // Cancelled, all of them: nothing written, nothing said.
-    EXPECT_TRUE(FilesIn(folder.path()).empty());
+    EXPECT_TRUE(test::NamesIn(folder.path()).empty());
     EXPECT_TRUE(s.log->messages.isEmpty());
 }
 
 TEST(Menu, SaveAndTheExportsAddTheirExtensionByTheLastFourCharacters) {
     InFreshFolder folder;
     StartedWindow s;
-    for (const char* answer : {"pic", "pic.ast", "pic.AST", "ab"}) Choose(s, kMenuSave, answer);
-    for (const char* answer : {"pic", "pic.ANS", "ab"}) Choose(s, kMenuExportAnsi, answer);
-    for (const char* answer : {"pic.png", "pic.PNG"}) Choose(s, kMenuExportPng, answer);
-    EXPECT_EQ(FilesIn(folder.path()),
+    for (const char* answer : {"pic", "pic.ast", "pic.AST", "ab"}) s.choose(kMenuSave, answer);
+    for (const char* answer : {"pic", "pic.ANS", "ab"}) s.choose(kMenuExportAnsi, answer);
+    for (const char* answer : {"pic.png", "pic.PNG"}) s.choose(kMenuExportPng, answer);
+    EXPECT_EQ(test::NamesIn(folder.path()),
               (std::vector<std::string>{"ab.ans", "ab.ast", "pic.ANS.ans", "pic.AST.ast",
                                         "pic.PNG.png", "pic.ans", "pic.ast", "pic.png"}));
     EXPECT_EQ(fs::file_size("pic.ast"), kProjectFileBytes);
@@ -74,11 +62,11 @@ TEST(Menu, OpenTakesTheNameAsItIsAndAFailedOpenSaysSoAndChangesNothing) {
     picture->at(4, 4) = Cell{3, 1, 2, 3, 4};
     ASSERT_TRUE(SaveProject("noext", *picture));
     StartedWindow s;
-    Choose(s, kMenuOpen, "noext");
+    s.choose(kMenuOpen, "noext");
     EXPECT_EQ(s.window->state().picture, *picture);
     EXPECT_EQ(s.window->state().canvas.pixel(8 * 4, 16 * 4), 2u);  // its own colour B
     const Image canvas = s.window->state().canvas;
-    Choose(s, kMenuOpen, "missing.ast");
+    s.choose(kMenuOpen, "missing.ast");
     ASSERT_EQ(s.log->messages.size(), 1);
     EXPECT_TRUE(s.log->messages[0].contains("missing.ast"));
     EXPECT_EQ(s.window->state().picture, *picture);
@@ -88,14 +76,14 @@ TEST(Menu, OpenTakesTheNameAsItIsAndAFailedOpenSaysSoAndChangesNothing) {
 TEST(Menu, FailedWritesSayWhichFileAndLeaveNothingBehind) {
     InFreshFolder folder;
     StartedWindow s;
-    Choose(s, kMenuSave, "no/such/pic");
-    Choose(s, kMenuExportAnsi, "no/such/pic");
-    Choose(s, kMenuExportPng, "no/such/pic");
+    s.choose(kMenuSave, "no/such/pic");
+    s.choose(kMenuExportAnsi, "no/such/pic");
+    s.choose(kMenuExportPng, "no/such/pic");
     ASSERT_EQ(s.log->messages.size(), 3);
     EXPECT_TRUE(s.log->messages[0].contains("no/such/pic.ast"));
     EXPECT_TRUE(s.log->messages[1].contains("no/such/pic.ans"));
     EXPECT_TRUE(s.log->messages[2].contains("no/such/pic.png"));
-    EXPECT_TRUE(FilesIn(folder.path()).empty());
+    EXPECT_TRUE(test::NamesIn(folder.path()).empty());
 }
 
 TEST(Menu, EraseRemovesTheAutosaveUntilTheNextTick) {
@@ -140,9 +128,9 @@ TEST(Menu, SaveAndAnsiBytesAreTheSameInEveryBuild) {
     const auto picture = test::FixedPicture();
     ASSERT_TRUE(SaveProject("in.ast", *picture));
     StartedWindow s;
-    Choose(s, kMenuOpen, "in.ast");
-    Choose(s, kMenuSave, "out");
-    Choose(s, kMenuExportAnsi, "out");
+    s.choose(kMenuOpen, "in.ast");
+    s.choose(kMenuSave, "out");
+    s.choose(kMenuExportAnsi, "out");
     const auto project = test::ReadBytes("out.ast");
     EXPECT_EQ(project, EncodeProject(*picture));
     EXPECT_EQ(test::Fingerprint(project), test::kFixedProjectFingerprint);
@@ -158,7 +146,7 @@ TEST(Menu, PngIsTheWholeCanvasFromTheTopWhateverTheScroll) {
     w.state().selectedStep = 0;
     w.turn(Event{EventKind::Control, kCanvasId, EventType::LeftPressed, 8 * 5, 16 * 2});
     w.scrollArea()->verticalScrollBar()->setValue(5000);
-    Choose(s, kMenuExportPng, "pic");
+    s.choose(kMenuExportPng, "pic");
     // The wide build writes colour type 6 with the opaque alpha of its surface.
     const bool alpha = kLayout == Layout::Wide;
     const int channels = alpha ? 4 : 3;

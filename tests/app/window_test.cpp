@@ -255,7 +255,7 @@ TEST(Window, AColourSelectorChangeRebuildsTheStripOnceAndLeavesThePicture) {
     const Image canvas = w.state().canvas;
     const Image preview = w.state().preview;
     w.colourSelector(3)->setCurrentIndex(4);  // D: red
-    EXPECT_EQ(w.tileBuilds(), 1);
+    EXPECT_EQ(w.selectorRebuilds(), 1);
     EXPECT_EQ(w.state().ramp.colours[3], kPalette[4]);
     EXPECT_EQ(w.state().tileTable.tiles[9].pixel(2, 0), kPalette[4]);  // a white mask pixel
     EXPECT_EQ(w.state().stepStrip.pixel(8 * 9 + 2, 0), kPalette[4]);

@@ -109,11 +109,7 @@ TEST(KarvoExport, AFolderTakesOneOutputPerProject) {
     ASSERT_TRUE(SaveProject(dir.file("two"), Picture()));
     const ProcessRun run = Export(dir.path(), "-f ans -o out one.ast two");
     ASSERT_EQ(run.status, 0) << run.err;
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.path() / "out"))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"one.ans", "two.ans"}));
+    EXPECT_EQ(test::NamesIn(dir.path() / "out"), (std::vector<std::string>{"one.ans", "two.ans"}));
 }
 
 TEST(KarvoExport, EachFailureIsOneLineAndTheOthersStillRun) {

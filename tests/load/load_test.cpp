@@ -48,11 +48,6 @@ void ExpectFlat(long before, const char* what) {
     EXPECT_LT(after - before, kFlatKb) << what << ": from " << before << " kB";
 }
 
-void Choose(StartedWindow& s, int item, const QString& answer) {
-    s.log->answers.push_back(answer);
-    s.window->turn(Event{EventKind::Menu, item});
-}
-
 TEST(Load, AStrokeOfAMillionMoves) {
     InFreshFolder folder;
     StartedWindow s;
@@ -94,8 +89,8 @@ TEST(Load, AThousandSaveAndOpenCyclesKeepEveryByte) {
                  static_cast<std::int32_t>(kPalette[random() % 16])};
         }
         ASSERT_TRUE(SaveProject("in.ast", *picture));
-        Choose(s, kMenuOpen, "in.ast");
-        Choose(s, kMenuSave, "out");
+        s.choose(kMenuOpen, "in.ast");
+        s.choose(kMenuSave, "out");
         ASSERT_EQ(test::ReadBytes("out.ast"), EncodeProject(*picture)) << "cycle " << cycle;
         if (cycle == 50) before = ResidentKb();
     }
@@ -110,14 +105,14 @@ TEST(Load, AHundredExportsOfEachKindAreAllTheSame) {
         s.window->turn(Event{EventKind::Control, kCanvasId, EventType::LeftPressed, (i * 37) % 640,
                              (i * 331) % 16000});
     }
-    Choose(s, kMenuExportAnsi, "first");
-    Choose(s, kMenuExportPng, "first");
+    s.choose(kMenuExportAnsi, "first");
+    s.choose(kMenuExportPng, "first");
     const auto ansi = test::ReadBytes("first.ans");
     const auto png = test::ReadBytes("first.png");
-    long before = ResidentKb();
+    long before = 0;
     for (int i = 0; i < 100; ++i) {
-        Choose(s, kMenuExportAnsi, "again");
-        Choose(s, kMenuExportPng, "again");
+        s.choose(kMenuExportAnsi, "again");
+        s.choose(kMenuExportPng, "again");
         ASSERT_EQ(test::ReadBytes("again.ans"), ansi) << i;
         ASSERT_EQ(test::ReadBytes("again.png"), png) << i;
         if (i == 10) before = ResidentKb();
@@ -135,7 +130,7 @@ TEST(Load, TenThousandColourChangesRebuildEachTimeAndStayFlat) {
         selector->setCurrentIndex((selector->currentIndex() + 1) % 16);
         if (i == 1000) before = ResidentKb();
     }
-    EXPECT_EQ(s.window->tileBuilds(), 10000);
+    EXPECT_EQ(s.window->selectorRebuilds(), 10000);
     ExpectFlat(before, "colour changes");
 }
 

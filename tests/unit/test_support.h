@@ -32,6 +32,9 @@ std::uint64_t Fingerprint(const std::vector<std::uint8_t>& bytes);
 constexpr std::uint64_t kFixedProjectFingerprint = 8314224540194353562ull;
 constexpr std::uint64_t kFixedAnsiFingerprint = 3395813852086349423ull;
 
+// What a folder holds, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder);
+
 // A fresh folder under the system's temporary folder, removed at the end of the test.
 class TempDir {
   public:
@@ -39,7 +42,7 @@ class TempDir {
     ~TempDir();
     const std::filesystem::path& path() const { return path_; }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::vector<std::string> names() const;  // what the folder holds, sorted
+    std::vector<std::string> names() const { return NamesIn(path_); }
 
   private:
     std::filesystem::path path_;
