@@ -29,18 +29,18 @@ AnsiCellEncoder::AnsiCellEncoder(const AnsiColourTable& table) : table_(table) {
     std::uint32_t candidate = 2654435761u;
     for (int attempt = 0; attempt < 1000 && multiplier_ == 0; ++attempt, candidate += 2) {
         multiplier_ = candidate;
-        keys_.fill(0);
-        numbers_.fill(-1);
-        // A colour not in the table meets another colour or an empty slot, whose number is
-        // -1 either way.
+        slots_.fill({});
+        std::array<bool, kSlots> taken{};
         for (int n = 0; n < 16 && multiplier_ != 0; ++n) {
             const Colour colour = table[static_cast<std::size_t>(n)];
-            const int s = slot(colour);
-            if (numbers_[s] != -1 && keys_[s] != colour) {
+            Slot& s = slots_[slot(colour)];
+            if (taken[slot(colour)] && s.key != colour) {
                 multiplier_ = 0;  // a collision: try the next multiplier
             } else {
-                keys_[s] = colour;
-                numbers_[s] = static_cast<std::int8_t>(n);  // a later equal entry wins
+                taken[slot(colour)] = true;
+                // A later equal entry wins.
+                s = {colour, static_cast<std::uint16_t>(backgroundStart(n)),
+                     static_cast<std::uint16_t>(foregroundStart(n))};
             }
         }
     }
@@ -52,8 +52,8 @@ AnsiCellEncoder::AnsiCellEncoder(const AnsiColourTable& table) : table_(table) {
             const std::uint8_t attr4 = brightBack ? (brightFore ? '5' : '0') : ' ';
             const std::uint8_t attr6 =
                 brightBack ? (brightFore ? '1' : '5') : (brightFore ? '1' : '0');
-            for (std::size_t level = 0; level < 4; ++level) {
-                codes_[background + 1][foreground + 1][level] = {
+            for (std::size_t level = 0; level < kLevels; ++level) {
+                codes_[backgroundStart(background) + foregroundStart(foreground) + level] = {
                     0x1B,
                     '[',
                     '0',
@@ -72,6 +72,11 @@ AnsiCellEncoder::AnsiCellEncoder(const AnsiColourTable& table) : table_(table) {
             }
         }
     }
+}
+
+int AnsiCellEncoder::number(Colour colour) const {
+    if (multiplier_ == 0) return searchTable(colour);
+    return static_cast<int>(foregroundOf(colour) / kLevels) - 1;
 }
 
 int AnsiCellEncoder::searchTable(Colour colour) const {

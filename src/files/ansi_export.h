@@ -31,35 +31,60 @@ class AnsiCellEncoder {
   public:
     explicit AnsiCellEncoder(const AnsiColourTable& table);
     // The last table entry equal to colour, or -1 when none is.
-    int number(Colour colour) const {
-        if (multiplier_ == 0) return searchTable(colour);
-        const int s = slot(colour);
-        return keys_[s] == colour ? numbers_[s] : -1;
-    }
+    int number(Colour colour) const;
     // Writes the 15 bytes of the Cell's code, and may scribble on the 16th byte after them.
     void encode(const Cell& cell, std::uint8_t* out) const {
         const StepColours pair = ColoursOfCell(cell);
-        const Code16& code = codes_[number(pair.first) + 1][number(pair.second) + 1]
-                                   [static_cast<std::size_t>(LevelOf(cell.step))];
-        std::memcpy(out, code.data(), code.size());
+        const std::size_t level = static_cast<std::size_t>(LevelOf(cell.step));
+        const std::size_t code = multiplier_ == 0
+                                     ? searchCode(pair, level)
+                                     : backgroundOf(pair.first) + foregroundOf(pair.second) + level;
+        std::memcpy(out, codes_[code].data(), kAnsiCellBytes + kSlack);
     }
     static constexpr std::size_t kSlack = 1;
 
   private:
     static constexpr int kSlots = 256;
-    int slot(Colour c) const { return static_cast<int>((c * multiplier_) >> 24); }
+    static constexpr std::size_t kLevels = 4;
+    static constexpr std::size_t kNumbers = 17;  // -1 (not in the table) and 0..15
+    std::uint32_t slot(Colour c) const { return (c * multiplier_) >> 24; }
+    // Where the codes of a background or foreground number begin; number -1 begins at 0.
+    static std::size_t backgroundStart(int number) {
+        return static_cast<std::size_t>(number + 1) * kNumbers * kLevels;
+    }
+    static std::size_t foregroundStart(int number) {
+        return static_cast<std::size_t>(number + 1) * kLevels;
+    }
+    std::size_t backgroundOf(Colour c) const {
+        const Slot& s = slots_[slot(c)];
+        return s.key == c ? s.background : 0;
+    }
+    std::size_t foregroundOf(Colour c) const {
+        const Slot& s = slots_[slot(c)];
+        return s.key == c ? s.foreground : 0;
+    }
     int searchTable(Colour colour) const;
+    std::size_t searchCode(StepColours pair, std::size_t level) const {
+        return backgroundStart(searchTable(pair.first)) + foregroundStart(searchTable(pair.second)) +
+               level;
+    }
 
     // A multiplier under which the table's colours take distinct slots, so a lookup is one
-    // probe without a branch; 0 when none was found and lookups search the table.
+    // probe without a branch; 0 when none was found and lookups search the table. Each slot
+    // keeps its colour's code starts, so a Cell's code is two probes and a sum. An empty
+    // slot's starts are those of -1.
+    struct Slot {
+        Colour key = 0;
+        std::uint16_t background = 0;
+        std::uint16_t foreground = 0;
+    };
     std::uint32_t multiplier_ = 0;
     AnsiColourTable table_{};
-    std::array<Colour, kSlots> keys_{};
-    std::array<std::int8_t, kSlots> numbers_{};
-    // By background number + 1, foreground number + 1 (0 stands for -1) and Level; 16 bytes
-    // so that one code is one copy.
+    std::array<Slot, kSlots> slots_{};
+    // By background number + 1, foreground number + 1 and Level; 16 bytes so that one code
+    // is one copy.
     using Code16 = std::array<std::uint8_t, kAnsiCellBytes + kSlack>;
-    std::array<std::array<std::array<Code16, 4>, 17>, 17> codes_{};
+    std::array<Code16, kNumbers * kNumbers * kLevels> codes_{};
 };
 
 int AnsiNumber(const AnsiColourTable& table, Colour colour);

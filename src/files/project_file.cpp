@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <type_traits>
 
 #include "files/atomic_file.h"
 
@@ -51,6 +53,12 @@ void EncodeRows(const Picture& picture, int first, int count, std::uint8_t* out)
 constexpr std::size_t kRowBytes = kPictureColumns * kBytesPerCell;  // 1620
 constexpr int kRowsPerChunk = 40;                                   // about 64 KB a write
 
+// On a little-endian machine the Cells in memory are already the bytes of the file, in the
+// file's order, and a save is one write of them.
+constexpr bool kCellsAreFileBytes =
+    std::endian::native == std::endian::little && sizeof(Cell) == kBytesPerCell &&
+    std::is_trivially_copyable_v<Cell>;
+
 }  // namespace
 
 std::vector<std::uint8_t> EncodeProject(const Picture& picture) {
@@ -66,6 +74,10 @@ void DecodeProject(std::span<const std::uint8_t> bytes, Picture& picture) {
         padded.assign(bytes.begin(), bytes.end());
         padded.resize(kProjectFileBytes, 0);
         bytes = padded;
+    }
+    if constexpr (kCellsAreFileBytes) {
+        std::memcpy(picture.cells().data(), bytes.data(), kProjectFileBytes);
+        return;
     }
     const std::uint8_t* in = bytes.data();
     for (Cell& cell : picture.cells()) {
@@ -98,6 +110,11 @@ FileOutcome LoadProject(const std::string& path, Picture& picture) {
 
 FileOutcome SaveProject(const std::string& path, const Picture& picture) {
     AtomicFile file(path);
+    if constexpr (kCellsAreFileBytes) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture.cells().data());
+        file.write({bytes, kProjectFileBytes});
+        return file.commit();
+    }
     std::vector<std::uint8_t> chunk(kRowsPerChunk * kRowBytes);
     for (int row = 0; row < kPictureRows; row += kRowsPerChunk) {
         const int count = std::min(kRowsPerChunk, kPictureRows - row);
