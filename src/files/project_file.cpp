@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "files/atomic_file.h"
+#include "model/huge_page_allocator.h"
 
 namespace karvo {
 namespace {
@@ -59,6 +60,17 @@ constexpr bool kCellsAreFileBytes =
     std::endian::native == std::endian::little && sizeof(Cell) == kBytesPerCell &&
     std::is_trivially_copyable_v<Cell>;
 
+// Where loads read the file before decoding it: one per thread, kept from load to load, since
+// fresh memory costs a page fault for every page the read fills.
+std::uint8_t* LoadBuffer() {
+    struct Free {
+        void operator()(std::uint8_t* p) const noexcept { FreeLarge(p); }
+    };
+    thread_local const std::unique_ptr<std::uint8_t[], Free> buffer(
+        static_cast<std::uint8_t*>(AllocateLarge(kProjectFileBytes)));
+    return buffer.get();
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> EncodeProject(const Picture& picture) {
@@ -94,17 +106,17 @@ FileOutcome LoadProject(const std::string& path, Picture& picture) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) return FileOutcome::Failure(std::strerror(errno));
     if (!S_ISREG(info.st_mode)) return FileOutcome::Failure("not a regular file");
-    std::vector<std::uint8_t> bytes(kProjectFileBytes);
+    std::uint8_t* const bytes = LoadBuffer();
     std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    while (got < kProjectFileBytes) {
+        const ssize_t n = ::read(fd, bytes + got, kProjectFileBytes - got);
         if (n == 0) break;
         if (n < 0 && errno == EINTR) continue;
         // Any read error leaves the Picture as it was: nothing is decoded before the end.
         if (n < 0) return FileOutcome::Failure(std::strerror(errno));
         got += static_cast<std::size_t>(n);
     }
-    DecodeProject({bytes.data(), got}, picture);
+    DecodeProject({bytes, got}, picture);
     return FileOutcome::Success();
 }
 
