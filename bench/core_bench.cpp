@@ -55,11 +55,13 @@ void FillCanvas(benchmark::State& state) {
 }
 BENCHMARK(FillCanvas)->Unit(benchmark::kMillisecond);
 
+// Every pixel of the Canvas drawn, as an export needs it (the window draws only what it
+// shows, when it shows it).
 void RedrawBusyPicture(benchmark::State& state) {
-    auto s = std::make_unique<ShadingState>();
+    Image canvas(kCanvasWidth, kCanvasHeight), preview(kPreviewWidth, kPreviewHeight);
     for (auto _ : state) {
-        RedrawPicture(BusyPicture(), s->canvas, s->preview);
-        benchmark::DoNotOptimize(s->canvas.pixels().data());
+        RedrawPicture(BusyPicture(), canvas, preview);
+        benchmark::DoNotOptimize(canvas.pixels().data());
     }
 }
 BENCHMARK(RedrawBusyPicture)->Unit(benchmark::kMillisecond);
@@ -137,7 +139,7 @@ const Image& BusyCanvas() {
         RedrawPicture(BusyPicture(), state->canvas, state->preview);
         return state;
     }();
-    return s->canvas;
+    return s->canvas.image();
 }
 
 void PngExport(benchmark::State& state, bool busy) {

@@ -76,7 +76,7 @@ void MainWindow::runMenuCommand(int item) {
             break;
         case kMenuExportPng: {
             // The snapshot is taken before the requester, as the Canvas stands now.
-            const Image snapshot = state_->canvas;
+            const Image snapshot = state_->canvas.image();
             const QString answer = requesters_->saveFile(kPngRequest);
             if (answer.isEmpty()) return;
             const std::string path = Answered(answer, kPngExtension);

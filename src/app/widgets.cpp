@@ -14,11 +14,11 @@ QImage ImageView(const Image& image) {
                   image.height(), image.width() * 4, QImage::Format_RGBX8888);
 }
 
-CanvasView::CanvasView(const Image& canvas, EventSink sink, QWidget* parent)
+CanvasView::CanvasView(const Canvas& canvas, EventSink sink, QWidget* parent)
     : QWidget(parent), canvas_(canvas), sink_(std::move(sink)) {
     setAttribute(Qt::WA_StaticContents);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFixedSize(canvas.width(), canvas.height());
+    setFixedSize(kCanvasWidth, kCanvasHeight);
 }
 
 void CanvasView::updateCell(int x, int y) {
@@ -28,7 +28,7 @@ void CanvasView::updateCell(int x, int y) {
 void CanvasView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect r = event->rect();
-    painter.drawImage(r.topLeft(), ImageView(canvas_), r);
+    painter.drawImage(r.topLeft(), ImageView(canvas_.drawn(r.top(), r.bottom())), r);
 }
 
 void CanvasView::report(QMouseEvent* event, EventType type) {

@@ -10,6 +10,7 @@
 
 #include "app/event.h"
 #include "engine/image.h"
+#include "engine/render.h"
 
 namespace karvo {
 
@@ -23,7 +24,7 @@ QImage ImageView(const Image& image);
 // outside it, so those positions reach the clamps.
 class CanvasView : public QWidget {
   public:
-    CanvasView(const Image& canvas, EventSink sink, QWidget* parent);
+    CanvasView(const Canvas& canvas, EventSink sink, QWidget* parent);
     void updateCell(int x, int y);
 
   protected:
@@ -34,7 +35,7 @@ class CanvasView : public QWidget {
 
   private:
     void report(QMouseEvent* event, EventType type);
-    const Image& canvas_;
+    const Canvas& canvas_;
     EventSink sink_;
 };
 

@@ -1,8 +1,37 @@
 #include "engine/image.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace karvo {
+
+PixelBuffer::PixelBuffer(std::size_t size, Colour fill) : size_(size) {
+    bool zeroed = false;
+    data_ = static_cast<Colour*>(AllocateLarge(size * sizeof(Colour), &zeroed));
+    if (!zeroed || fill != 0) std::fill_n(data_, size, fill);
+}
+
+PixelBuffer::PixelBuffer(const PixelBuffer& other) : size_(other.size_) {
+    data_ = static_cast<Colour*>(AllocateLarge(size_ * sizeof(Colour)));
+    std::copy_n(other.data_, size_, data_);
+}
+
+PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+PixelBuffer& PixelBuffer::operator=(PixelBuffer other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    return *this;
+}
+
+PixelBuffer::~PixelBuffer() {
+    FreeLarge(data_, size_ * sizeof(Colour));
+}
+
+bool PixelBuffer::operator==(const PixelBuffer& other) const {
+    return size_ == other.size_ && std::equal(begin(), end(), other.begin());
+}
 
 void Image::fill(Colour c) {
     std::fill(pixels_.begin(), pixels_.end(), c);

@@ -3,16 +3,43 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstddef>
 
 #include "model/colour.h"
 #include "model/huge_page_allocator.h"
 
 namespace karvo {
 
+// The pixels of an Image. A large buffer of black comes from the system untouched, so its
+// pages cost nothing until they are drawn.
+class PixelBuffer {
+  public:
+    PixelBuffer() = default;
+    PixelBuffer(std::size_t size, Colour fill);
+    PixelBuffer(const PixelBuffer& other);
+    PixelBuffer(PixelBuffer&& other) noexcept;
+    PixelBuffer& operator=(PixelBuffer other) noexcept;
+    ~PixelBuffer();
+
+    Colour* data() { return data_; }
+    const Colour* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    Colour* begin() { return data_; }
+    Colour* end() { return data_ + size_; }
+    const Colour* begin() const { return data_; }
+    const Colour* end() const { return data_ + size_; }
+    Colour& operator[](std::size_t i) { return data_[i]; }
+    const Colour& operator[](std::size_t i) const { return data_[i]; }
+    bool operator==(const PixelBuffer& other) const;
+
+  private:
+    Colour* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 class Image {
   public:
-    using Pixels = std::vector<Colour, HugePageAllocator<Colour>>;
+    using Pixels = PixelBuffer;
 
     Image() = default;
     Image(int width, int height, Colour fill = kBlack)

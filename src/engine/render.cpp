@@ -29,27 +29,90 @@ constexpr MaskRowWords kMaskRowWords = MakeMaskRowWords();
 
 }  // namespace
 
+namespace {
+
+// The Canvas rows of Cell row y, and with preview its two Preview rows.
+void DrawCellRow(const Picture& picture, int y, Image& canvas, Image* preview) {
+    std::array<std::array<Colour, kCanvasWidth>, 2> rows;  // even and odd pixel rows
+    for (int x = 0; x < kVisibleColumns; ++x) {
+        const Cell& cell = picture.at(x, y);
+        const StepColours pair = ColoursOfCell(cell);
+        const int level = LevelOf(cell.step);
+        const Colour diff = pair.first ^ pair.second;
+        for (int parity = 0; parity < 2; ++parity) {
+            const auto& bits = kMaskRowWords[level][parity];
+            Colour* out = rows[parity].data() + x * kTileWidth;
+            for (int c = 0; c < kTileWidth; ++c) out[c] = pair.first ^ (diff & bits[c]);
+        }
+        if (preview) {
+            const Colour blend = BlendColour(pair.first, pair.second, level);
+            preview->setPixel(x, 2 * y, blend);
+            preview->setPixel(x, 2 * y + 1, blend);
+        }
+    }
+    for (int r = 0; r < kTileHeight; ++r) {
+        std::copy(rows[r % 2].begin(), rows[r % 2].end(), canvas.row(y * kTileHeight + r));
+    }
+}
+
+}  // namespace
+
 void RedrawPicture(const Picture& picture, Image& canvas, Image& preview) {
-    std::array<std::array<Colour, kCanvasWidth>, 2> rows{};  // even and odd pixel rows
+    for (int y = 0; y < kVisibleRows; ++y) DrawCellRow(picture, y, canvas, &preview);
+}
+
+void RedrawPicture(const Picture& picture, Canvas& canvas, Image& preview) {
     for (int y = 0; y < kVisibleRows; ++y) {
         for (int x = 0; x < kVisibleColumns; ++x) {
             const Cell& cell = picture.at(x, y);
             const StepColours pair = ColoursOfCell(cell);
-            const int level = LevelOf(cell.step);
-            const Colour diff = pair.first ^ pair.second;
-            for (int parity = 0; parity < 2; ++parity) {
-                const auto& bits = kMaskRowWords[level][parity];
-                Colour* out = rows[parity].data() + x * kTileWidth;
-                for (int c = 0; c < kTileWidth; ++c) out[c] = pair.first ^ (diff & bits[c]);
-            }
-            const Colour blend = BlendColour(pair.first, pair.second, level);
+            const Colour blend = BlendColour(pair.first, pair.second, LevelOf(cell.step));
             preview.setPixel(x, 2 * y, blend);
             preview.setPixel(x, 2 * y + 1, blend);
         }
-        for (int r = 0; r < kTileHeight; ++r) {
-            std::copy(rows[r % 2].begin(), rows[r % 2].end(), canvas.row(y * kTileHeight + r));
-        }
     }
+    canvas.redrawLater(picture);
+}
+
+Canvas::Canvas() : image_(kCanvasWidth, kCanvasHeight) {}
+
+Canvas::Canvas(const Canvas& other) : image_(other.image()) {}
+
+Canvas& Canvas::operator=(const Canvas& other) {
+    if (this != &other) {
+        image_ = other.image();
+        source_ = nullptr;
+        waiting_.reset();
+    }
+    return *this;
+}
+
+bool Canvas::operator==(const Canvas& other) const {
+    return image() == other.image();
+}
+
+void Canvas::redrawLater(const Picture& picture) {
+    source_ = &picture;
+    waiting_.set();
+}
+
+const Image& Canvas::drawn(int top, int bottom) const {
+    if (waiting_.none()) return image_;
+    const int first = std::max(top, 0) / kTileHeight;
+    const int last = std::min(bottom, kCanvasHeight - 1) / kTileHeight;
+    for (int y = first; y <= last; ++y) drawRow(y);
+    return image_;
+}
+
+Image& Canvas::forDrawingOver(int cellRow) {
+    if (cellRow >= 0 && cellRow < kVisibleRows) drawRow(cellRow);
+    return image_;
+}
+
+void Canvas::drawRow(int y) const {
+    if (!waiting_.test(static_cast<std::size_t>(y))) return;
+    waiting_.reset(static_cast<std::size_t>(y));
+    DrawCellRow(*source_, y, image_, nullptr);
 }
 
 void PlotPreviewCell(Image& preview, const Ramp& selectorRamp, int x, int y, int step) {

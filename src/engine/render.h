@@ -2,6 +2,8 @@
 // the preview pane shows.
 #pragma once
 
+#include <bitset>
+
 #include "engine/image.h"
 #include "model/cell.h"
 #include "model/palette.h"
@@ -16,9 +18,40 @@ constexpr int kPreviewHeight = kVisibleRows * 2;            // 2000
 // Scroll pixels per Preview row: a Cell row is 16 Canvas rows and 2 Preview rows.
 constexpr int kScrollPixelsPerPreviewRow = kTileHeight / 2;
 
+// The 640 x 16000 Canvas of the window, black at first. A redraw of the whole Picture only
+// marks its Cell rows as waiting; a row is drawn from the Picture the first time it is shown,
+// read or drawn over. Start-up and "open" then touch only what the window shows.
+class Canvas {
+  public:
+    Canvas();
+    // A copy holds every row drawn and waits for nothing.
+    Canvas(const Canvas& other);
+    Canvas& operator=(const Canvas& other);
+    bool operator==(const Canvas& other) const;
+
+    // Every visible Cell row is to be drawn from picture, which must stay alive meanwhile.
+    void redrawLater(const Picture& picture);
+    // The image with at least its pixel rows top..bottom drawn.
+    const Image& drawn(int top, int bottom) const;
+    // The whole image, drawn.
+    const Image& image() const { return drawn(0, kCanvasHeight - 1); }
+    // The image, with Cell row cellRow drawn so that a block may be drawn over it.
+    Image& forDrawingOver(int cellRow);
+
+  private:
+    void drawRow(int y) const;
+
+    // Drawing a waiting row changes no pixel anyone has seen, hence mutable.
+    mutable Image image_;
+    const Picture* source_ = nullptr;
+    mutable std::bitset<kVisibleRows> waiting_;
+};
+
 // Every visible Cell from its own colours: its Level's mask on the Canvas, the blend of its
 // pair in the Preview. Column 80 and row 1000 are not drawn.
 void RedrawPicture(const Picture& picture, Image& canvas, Image& preview);
+// The same for the window's Canvas, whose rows are drawn when they are first needed.
+void RedrawPicture(const Picture& picture, Canvas& canvas, Image& preview);
 
 // The Cell's two Preview pixels, blended from the Ramp of the colour selectors.
 void PlotPreviewCell(Image& preview, const Ramp& selectorRamp, int x, int y, int step);

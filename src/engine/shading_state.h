@@ -20,7 +20,7 @@ struct ShadingState {
     Image stepStrip{kStripWidth, kStripHeight};
     int selectedStep = 0;
     int previewOffset = 0;
-    Image canvas{kCanvasWidth, kCanvasHeight};
+    Canvas canvas;
     Image preview{kPreviewWidth, kPreviewHeight};
     Image previewPane;
     bool quitFlag = false;

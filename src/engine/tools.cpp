@@ -49,7 +49,7 @@ std::optional<int> NewStep(MouseButton button, int toolItem, std::int32_t curren
     }
 }
 
-void StoreCell(Picture& picture, Image& canvas, Image& preview, const TileTable& table,
+void StoreCell(Picture& picture, Canvas& canvas, Image& preview, const TileTable& table,
                const Ramp& selectorRamp, int x, int y, int step) {
     step = ClampStep(step);
     Cell& cell = picture.at(x, y);
@@ -58,7 +58,8 @@ void StoreCell(Picture& picture, Image& canvas, Image& preview, const TileTable&
     cell.colourB = static_cast<std::int32_t>(table.ramp.colours[1]);
     cell.colourC = static_cast<std::int32_t>(table.ramp.colours[2]);
     cell.colourD = static_cast<std::int32_t>(table.ramp.colours[3]);
-    canvas.draw(table.tiles[static_cast<std::size_t>(step)], x * kTileWidth, y * kTileHeight);
+    canvas.forDrawingOver(y).draw(table.tiles[static_cast<std::size_t>(step)], x * kTileWidth,
+                                  y * kTileHeight);
     PlotPreviewCell(preview, selectorRamp, x, y, step);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/image.h"
+#include "engine/render.h"
 #include "engine/shading_state.h"
 #include "engine/step_tiles.h"
 #include "model/cell.h"
@@ -35,7 +36,7 @@ std::optional<int> NewStep(MouseButton button, int toolItem, std::int32_t curren
 
 // Writes the Cell with the table's Ramp, draws its tile on the Canvas and plots its Preview
 // pixels with the selectors' Ramp. A Step outside 0..11 is clamped so it has a tile.
-void StoreCell(Picture& picture, Image& canvas, Image& preview, const TileTable& table,
+void StoreCell(Picture& picture, Canvas& canvas, Image& preview, const TileTable& table,
                const Ramp& selectorRamp, int x, int y, int step);
 
 struct ActionOutcome {

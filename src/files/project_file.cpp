@@ -64,7 +64,7 @@ constexpr bool kCellsAreFileBytes =
 // fresh memory costs a page fault for every page the read fills.
 std::uint8_t* LoadBuffer() {
     struct Free {
-        void operator()(std::uint8_t* p) const noexcept { FreeLarge(p); }
+        void operator()(std::uint8_t* p) const noexcept { FreeLarge(p, kProjectFileBytes); }
     };
     thread_local const std::unique_ptr<std::uint8_t[], Free> buffer(
         static_cast<std::uint8_t*>(AllocateLarge(kProjectFileBytes)));

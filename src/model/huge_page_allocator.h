@@ -9,8 +9,11 @@
 
 namespace karvo {
 
-void* AllocateLarge(std::size_t bytes);
-void FreeLarge(void* p) noexcept;
+// At least bytes of memory. A large block comes straight from the system, all zero and not
+// yet touched, which zeroed reports; a small one comes from malloc.
+void* AllocateLarge(std::size_t bytes, bool* zeroed = nullptr);
+// Gives back a block of AllocateLarge with the same bytes.
+void FreeLarge(void* p, std::size_t bytes) noexcept;
 
 template <typename T>
 struct HugePageAllocator {
@@ -19,7 +22,7 @@ struct HugePageAllocator {
     template <typename U>
     HugePageAllocator(const HugePageAllocator<U>&) {}
     T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t) noexcept { FreeLarge(p); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeLarge(p, n * sizeof(T)); }
     template <typename U>
     bool operator==(const HugePageAllocator<U>&) const {
         return true;

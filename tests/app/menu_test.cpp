@@ -64,13 +64,13 @@ TEST(Menu, OpenTakesTheNameAsItIsAndAFailedOpenSaysSoAndChangesNothing) {
     StartedWindow s;
     s.choose(kMenuOpen, "noext");
     EXPECT_EQ(s.window->state().picture, *picture);
-    EXPECT_EQ(s.window->state().canvas.pixel(8 * 4, 16 * 4), 2u);  // its own colour B
-    const Image canvas = s.window->state().canvas;
+    EXPECT_EQ(s.window->state().canvas.image().pixel(8 * 4, 16 * 4), 2u);  // its own colour B
+    const Image canvas = s.window->state().canvas.image();
     s.choose(kMenuOpen, "missing.ast");
     ASSERT_EQ(s.log->messages.size(), 1);
     EXPECT_TRUE(s.log->messages[0].contains("missing.ast"));
     EXPECT_EQ(s.window->state().picture, *picture);
-    EXPECT_EQ(s.window->state().canvas, canvas);
+    EXPECT_EQ(s.window->state().canvas.image(), canvas);
 }
 
 TEST(Menu, FailedWritesSayWhichFileAndLeaveNothingBehind) {

@@ -119,7 +119,7 @@ TEST(Window, StartsAsDrawnWithoutAnAutosave) {
         EXPECT_EQ(w.sidePanel(), nullptr);
     }
 
-    EXPECT_TRUE(AllBlack(w.state().canvas));
+    EXPECT_TRUE(AllBlack(w.state().canvas.image()));
     EXPECT_EQ(w.state().picture, Picture());
     EXPECT_EQ(w.state().ramp, ReadRamp({0, 8, 7, 15}));
     EXPECT_EQ(w.state().selectedStep, 0);
@@ -163,8 +163,15 @@ TEST(Window, StartsWithTheAutosavedPictureShown) {
     StartedWindow started;
     MainWindow& w = *started.window;
     EXPECT_EQ(w.state().picture, *picture);
-    EXPECT_EQ(test::CellBlock(w.state().canvas, 2, 3).pixel(0, 0), kPalette[1]);
-    EXPECT_EQ(test::CellBlock(w.state().canvas, 2, 3).pixel(1, 0), kPalette[14]);
+    // What the view shows of Cell (2, 3), painted by the widget itself.
+    const QImage shown = w.canvas()->grab(QRect(16, 48, 8, 16)).toImage();
+    const auto colourAt = [&](int x, int y) {
+        const QColor c = shown.pixelColor(x, y);
+        return PackColour(c.red(), c.green(), c.blue());
+    };
+    EXPECT_EQ(colourAt(0, 0), kPalette[1]);
+    EXPECT_EQ(colourAt(1, 0), kPalette[14]);
+    EXPECT_EQ(test::CellBlock(w.state().canvas.image(), 2, 3).pixel(1, 0), kPalette[14]);
     const Colour blend = BlendColour(kPalette[1], kPalette[14], 2);
     EXPECT_EQ(w.state().previewPane.pixel(2, 6), blend);
     EXPECT_EQ(w.state().previewPane.pixel(2, 7), blend);
@@ -186,7 +193,7 @@ TEST(Window, AStrokeLightensEachCellOncePerEvent) {
     EXPECT_EQ(w.state().picture.at(0, 999).step, 1);
     EXPECT_EQ(w.state().picture.at(37, 18).step, 0);
     EXPECT_EQ(w.coordinatesLabel()->coordinates(), "0000\r0999");
-    EXPECT_EQ(test::CellBlock(w.state().canvas, 12, 12), w.state().tileTable.tiles[2]);
+    EXPECT_EQ(test::CellBlock(w.state().canvas.image(), 12, 12), w.state().tileTable.tiles[2]);
     EXPECT_EQ(w.state().previewPane.pixel(12, 24), PackColour(43, 43, 43));
     EXPECT_EQ(w.state().picture.at(12, 12).colourD, 0xFFFFFF);
 }
@@ -252,14 +259,14 @@ TEST(Window, AColourSelectorChangeRebuildsTheStripOnceAndLeavesThePicture) {
     MainWindow& w = *started.window;
     QTest::mouseClick(w.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
     w.state().selectedStep = 7;
-    const Image canvas = w.state().canvas;
+    const Image canvas = w.state().canvas.image();
     const Image preview = w.state().preview;
     w.colourSelector(3)->setCurrentIndex(4);  // D: red
     EXPECT_EQ(w.selectorRebuilds(), 1);
     EXPECT_EQ(w.state().ramp.colours[3], kPalette[4]);
     EXPECT_EQ(w.state().tileTable.tiles[9].pixel(2, 0), kPalette[4]);  // a white mask pixel
     EXPECT_EQ(w.state().stepStrip.pixel(8 * 9 + 2, 0), kPalette[4]);
-    EXPECT_EQ(w.state().canvas, canvas);
+    EXPECT_EQ(w.state().canvas.image(), canvas);
     EXPECT_EQ(w.state().preview, preview);
     EXPECT_EQ(w.state().selectedStep, 7);
 }

@@ -57,6 +57,7 @@ void CheckProjectBytes(const std::uint8_t* data, std::size_t size) {
             Require(cell.step >= 0 && cell.step < kStepCount, "stored Step in range");
         }
     }
+    Require(state->canvas.image().height() == kCanvasHeight, "every Canvas row drawn");
     Require(EncodeAnsi(state->picture, kPalette).size() == kAnsiFileBytes, "ANSI length");
 }
 

@@ -1,6 +1,8 @@
 // The Palette, colour packing, BlendColour and the pair of colours of a Step.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "model/blend_colour.h"
 #include "model/palette.h"
 #include "model/shade_masks.h"
@@ -51,6 +53,21 @@ TEST(BlendColour, DividesBeforeMultiplying) {
     for (const Case& c : cases) {
         EXPECT_EQ(BlendColour(c.first, c.second, c.level), c.expected)
             << std::hex << c.first << " " << c.second << " level " << c.level;
+    }
+}
+
+TEST(BlendColour, AllChannelsAtOnceMatchEachChannelOnItsOwn) {
+    std::mt19937 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        // Any 32-bit value, as a foreign file may hold: the top byte must not leak in.
+        const Colour first = random(), second = random();
+        for (int level : {0, 1, 2, 3, 4, -1}) {
+            const Colour expected = PackColour(BlendChannel(RedOf(first), RedOf(second), level),
+                                               BlendChannel(GreenOf(first), GreenOf(second), level),
+                                               BlendChannel(BlueOf(first), BlueOf(second), level));
+            ASSERT_EQ(BlendColour(first, second, level), expected)
+                << std::hex << first << " " << second << " level " << std::dec << level;
+        }
     }
 }
 

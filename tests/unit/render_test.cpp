@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/step_tiles.h"
+#include "engine/tools.h"
 #include "model/blend_colour.h"
 #include "model/step.h"
 #include "test_support.h"
@@ -80,6 +82,54 @@ TEST(RedrawPicture, StepsOutsideTheRangeShowSolidDOrItsShade) {
                   BlendColour(static_cast<Colour>(d), static_cast<Colour>(d), LevelOf(steps[i])))
             << steps[i];
     }
+}
+
+// The window's Canvas draws its rows only when they are needed; whatever is read of it must
+// be what a full redraw gives, also after a Cell was stored into a row still waiting.
+TEST(Canvas, RowsDrawnWhenNeededEqualAFullRedraw) {
+    const auto picture = test::FixedPicture();
+    auto eager = std::make_unique<Surfaces>();
+    auto lazy = std::make_unique<Canvas>();
+    Image preview(kPreviewWidth, kPreviewHeight);
+    RedrawPicture(*picture, *lazy, preview);
+    RedrawPicture(*picture, eager->canvas, eager->preview);
+    EXPECT_EQ(preview, eager->preview);  // the Preview is drawn at once
+
+    // A part first, as a paint of the view asks for it; rows around it may be drawn too.
+    const Image& part = lazy->drawn(16 * 500 + 3, 16 * 530);
+    for (int y = 500; y <= 530; ++y) {
+        for (int x = 0; x < kVisibleColumns; x += 13)
+            ASSERT_EQ(test::CellBlock(part, x, y), test::CellBlock(eager->canvas, x, y)) << y;
+    }
+
+    // A Cell stored over a waiting row keeps its neighbours as the Picture has them.
+    auto stored = std::make_unique<Picture>(*picture);
+    TileTable table;
+    Image strip(kStripWidth, kStripHeight);
+    BuildStepTiles(ReadRamp(kStartingSelection), ShadeMaskImages(), strip, table);
+    StoreCell(*stored, *lazy, preview, table, table.ramp, 7, 900, 5);
+    // Not yet read: a copy draws what is waiting, from the Picture as it is now.
+    const Canvas copy = *lazy;
+    RedrawPicture(*stored, eager->canvas, eager->preview);
+    EXPECT_EQ(copy.image(), eager->canvas);
+    EXPECT_EQ(lazy->image(), eager->canvas);
+}
+
+TEST(Canvas, AnotherRedrawDrawsEveryRowAgain) {
+    auto first = std::make_unique<Picture>();
+    first->at(3, 4) = Cell{7, 1, 2, 3, 4};
+    const auto second = test::FixedPicture();
+    auto lazy = std::make_unique<Canvas>();
+    auto eager = std::make_unique<Surfaces>();
+    Image preview(kPreviewWidth, kPreviewHeight);
+    RedrawPicture(*first, *lazy, preview);
+    lazy->drawn(0, 16 * 10);  // some rows drawn from the first picture
+    RedrawPicture(*second, *lazy, preview);
+    RedrawPicture(*second, eager->canvas, eager->preview);
+    EXPECT_EQ(lazy->image(), eager->canvas);
+    const auto untouched = std::make_unique<Canvas>();
+    const Image::Pixels& black = untouched->image().pixels();
+    EXPECT_TRUE(std::all_of(black.begin(), black.end(), [](Colour c) { return c == kBlack; }));
 }
 
 TEST(PlotPreviewCell, UsesTheSelectorsRampAndClampsThePlace) {

@@ -82,15 +82,16 @@ TEST(StoreCell, WritesTheCellItsBlockAndItsPreviewPixels) {
     ShadingState before = *state;
     StoreCell(state->picture, state->canvas, state->preview, state->tileTable, ramp, 3, 2, 11);
     EXPECT_EQ(state->picture.at(3, 2), (Cell{11, 0x000000, 0x575757, 0xABABAB, 0xFFFFFF}));
-    EXPECT_EQ(test::CellBlock(state->canvas, 3, 2), state->tileTable.tiles[11]);
+    EXPECT_EQ(test::CellBlock(state->canvas.image(), 3, 2), state->tileTable.tiles[11]);
     EXPECT_EQ(state->preview.pixel(3, 4), PackColour(231, 231, 231));
     EXPECT_EQ(state->preview.pixel(3, 5), PackColour(231, 231, 231));
     // Nothing else moved.
     state->picture.at(3, 2) = Cell{};
     EXPECT_EQ(state->picture, before.picture);
     int changed = 0;
-    for (std::size_t i = 0; i < state->canvas.pixels().size(); ++i)
-        changed += state->canvas.pixels()[i] != before.canvas.pixels()[i];
+    const Image::Pixels& after = state->canvas.image().pixels();
+    const Image::Pixels& old = before.canvas.image().pixels();
+    for (std::size_t i = 0; i < after.size(); ++i) changed += after[i] != old[i];
     EXPECT_EQ(changed, 128);  // the block, and no pixel outside it
 }
 
@@ -118,12 +119,12 @@ TEST(ApplyAction, RightButtonWithPaintChangesOnlyTheLabel) {
     auto state = StartedState();
     state->selectedStep = 6;
     const Picture before = state->picture;
-    const Image canvasBefore = state->canvas;
+    const Image canvasBefore = state->canvas.image();
     const ActionOutcome out = ApplyAction(*state, state->ramp, R, kPaint, 100, 200);
     EXPECT_EQ(out.coordinatesText, "12 12");
     EXPECT_FALSE(out.stored.has_value());
     EXPECT_EQ(state->picture, before);
-    EXPECT_EQ(state->canvas, canvasBefore);
+    EXPECT_EQ(state->canvas.image(), canvasBefore);
 }
 
 TEST(ApplyAction, BothButtonsInOneMove) {
