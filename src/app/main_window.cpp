@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "app/ids.h"
 #include "engine/render.h"
@@ -40,7 +41,8 @@ MainWindow::MainWindow(std::unique_ptr<Requesters> requesters)
     h_ = WindowHeight(kLayout, QGuiApplication::primaryScreen()->size().height());
     places_ = PlacesOf(kLayout, h_);
     setWindowTitle(QString(kProgramTitle) + kVersionText);
-    setWindowIcon(QIcon(":/karvo.png"));
+    // Decoding the 512 x 512 icon would hold up the first frame; it follows in the first turn.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(":/karvo.png")); });
     move(0, 0);
     resize(places_.window);
     autosaveTimer_.setInterval(kAutosaveIntervalMs);
@@ -130,6 +132,10 @@ QComboBox* MainWindow::buildColourSelector(QWidget* parent, int id, const QRect&
 }
 
 void MainWindow::buildMenuBar() {
+    // The menu bar belongs inside the window, above the controls placed below it; a desktop's
+    // global menu would take it out. Asking for none also spares the search for one on the
+    // session bus at start-up.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QMenu* file = menuBar()->addMenu("file");
     auto item = [this](QMenu* menu, const char* label, int id) {
         menu->addAction(label, this, [this, id] { turn(Event{EventKind::Menu, id}); });

@@ -31,10 +31,14 @@ class PixelBuffer {
     Colour& operator[](std::size_t i) { return data_[i]; }
     const Colour& operator[](std::size_t i) const { return data_[i]; }
     bool operator==(const PixelBuffer& other) const;
+    // Takes size pixels of the memory it has when that is enough, else fresh black memory;
+    // the pixels kept are as they were.
+    void reshape(std::size_t size);
 
   private:
     Colour* data_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 class Image {
@@ -59,6 +63,9 @@ class Image {
     const Pixels& pixels() const { return pixels_; }
 
     void fill(Colour c);
+    // Another size in the memory the image has, when it is enough; the caller draws every
+    // pixel afterwards, since what the memory held is left in it.
+    void reshape(int width, int height);
     // Copies all of src with its top-left corner at (x, y); src must lie inside this image.
     void draw(const Image& src, int x, int y);
 

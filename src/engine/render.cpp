@@ -127,7 +127,7 @@ void PlotPreviewCell(Image& preview, const Ramp& selectorRamp, int x, int y, int
 void RefreshPaneImage(const Image& preview, int offset, int height, Image& pane) {
     height = std::max(height, 0);
     if (pane.width() != kPreviewWidth || pane.height() != height) {
-        pane = Image(kPreviewWidth, height);
+        pane.reshape(kPreviewWidth, height);  // every row is drawn below
     }
     for (int r = 0; r < height; ++r) {
         const int source = offset + r;

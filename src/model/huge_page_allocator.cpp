@@ -10,8 +10,9 @@ namespace karvo {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-// Blocks from here up take whole huge pages; a little waste buys far fewer page faults.
-constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
+// Blocks from here up take whole huge pages: a page fault costs about as much as zeroing a
+// huge page on a virtual machine, and a little waste of address space buys far fewer.
+constexpr std::size_t kLargeBlock = std::size_t{256} << 10;
 
 std::size_t Rounded(std::size_t bytes) {
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
