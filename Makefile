@@ -61,7 +61,7 @@ bench: bench-build
 	build/bench/bench/karvo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	build/bench/bench/karvo_app_bench
 	xvfb-run -a -s "-screen 0 1280x1024x24" bench/window_figures.sh \
-	  build/bench/src/app/karvo build/bench/bench/minimal_window
+	  build/bench/src/app/karvo build/bench/bench/minimal_window build/bench/bench/time_to_window
 
 compare: bench-build
 	bench/compare

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Start-up and idle figures of the real window under a virtual display. Run by `make bench`
-# inside xvfb-run; needs xdotool. Arguments: the karvo binary, the minimal window binary.
+# inside xvfb-run; needs xdotool. Arguments: the karvo binary, the minimal window binary and
+# the time_to_window binary.
 set -u
 karvo=$(realpath "$1")
 minimal=$(realpath "$2")
+timer=$(realpath "$3")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
@@ -15,26 +17,21 @@ wait_window() {
   until xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do sleep 0.01; done
 }
 
-# Seconds from launch until the window with the title is mapped; median of 5.
-startup() {
-  local bin=$1 title=$2 times=()
-  for _ in 1 2 3 4 5; do
-    local t0 t1
-    t0=$(date +%s.%N)
-    "$bin" & local pid=$!
-    wait_window "$title"
-    t1=$(date +%s.%N)
-    kill $pid; wait $pid 2>/dev/null
-    times+=("$(echo "$t1 - $t0" | bc)")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p
-}
-
-k=$(startup "$karvo" "KARVO:")
-m=$(startup "$minimal" "minimal window")
+# Seconds from launch until each window is mapped, taken by time_to_window from the X
+# server's map notification (polling for the window would itself take processor time from
+# the start-up it measures). The two programs take turns, 11 runs each; medians.
+median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+: > karvo.times
+: > minimal.times
+for _ in $(seq 11); do
+  "$timer" "KARVO:" "$karvo" 2>/dev/null >> karvo.times
+  "$timer" "minimal window" "$minimal" 2>/dev/null >> minimal.times
+done
+k=$(median < karvo.times)
+m=$(median < minimal.times)
 ratio=$(echo "scale=2; $k / $m" | bc)
 verdict=$(echo "$ratio <= 1.5" | bc)
-printf 'start-up to the first shown window, full autosave: %.3f s; minimal Qt window: %.3f s; %s x (target <= 1.5 x) %s\n' \
+printf 'start-up to the first shown window, full autosave: %.4f s; minimal Qt window: %.4f s; %s x (target <= 1.5 x) %s\n' \
   "$k" "$m" "$ratio" "$([ "$verdict" = 1 ] && echo met || echo MISSED)"
 
 # Processor time over 10 idle seconds.

@@ -6,44 +6,13 @@
 #include <cstddef>
 
 #include "model/colour.h"
-#include "model/huge_page_allocator.h"
+#include "model/large_array.h"
 
 namespace karvo {
 
-// The pixels of an Image. A large buffer of black comes from the system untouched, so its
-// pages cost nothing until they are drawn.
-class PixelBuffer {
-  public:
-    PixelBuffer() = default;
-    PixelBuffer(std::size_t size, Colour fill);
-    PixelBuffer(const PixelBuffer& other);
-    PixelBuffer(PixelBuffer&& other) noexcept;
-    PixelBuffer& operator=(PixelBuffer other) noexcept;
-    ~PixelBuffer();
-
-    Colour* data() { return data_; }
-    const Colour* data() const { return data_; }
-    std::size_t size() const { return size_; }
-    Colour* begin() { return data_; }
-    Colour* end() { return data_ + size_; }
-    const Colour* begin() const { return data_; }
-    const Colour* end() const { return data_ + size_; }
-    Colour& operator[](std::size_t i) { return data_[i]; }
-    const Colour& operator[](std::size_t i) const { return data_[i]; }
-    bool operator==(const PixelBuffer& other) const;
-    // Takes size pixels of the memory it has when that is enough, else fresh black memory;
-    // the pixels kept are as they were.
-    void reshape(std::size_t size);
-
-  private:
-    Colour* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-};
-
 class Image {
   public:
-    using Pixels = PixelBuffer;
+    using Pixels = LargeArray<Colour>;
 
     Image() = default;
     Image(int width, int height, Colour fill = kBlack)

@@ -2,9 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "model/huge_page_allocator.h"
+#include "model/large_array.h"
 
 namespace karvo {
 
@@ -34,7 +33,7 @@ class Picture {
     const Cell& at(int x, int y) const {
         return cells_[static_cast<std::size_t>(y * kPictureColumns + x)];
     }
-    using Cells = std::vector<Cell, HugePageAllocator<Cell>>;
+    using Cells = LargeArray<Cell>;
     // Rows 0..1000, each of columns 0..80.
     Cells& cells() { return cells_; }
     const Cells& cells() const { return cells_; }

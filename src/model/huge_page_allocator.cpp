@@ -1,6 +1,8 @@
 #include "model/huge_page_allocator.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <new>
 
 namespace karvo {
 
@@ -14,19 +12,5 @@ namespace karvo {
 void* AllocateLarge(std::size_t bytes, bool* zeroed = nullptr);
 // Gives back a block of AllocateLarge with the same bytes.
 void FreeLarge(void* p, std::size_t bytes) noexcept;
-
-template <typename T>
-struct HugePageAllocator {
-    using value_type = T;
-    HugePageAllocator() = default;
-    template <typename U>
-    HugePageAllocator(const HugePageAllocator<U>&) {}
-    T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { FreeLarge(p, n * sizeof(T)); }
-    template <typename U>
-    bool operator==(const HugePageAllocator<U>&) const {
-        return true;
-    }
-};
 
 }  // namespace karvo

@@ -1,0 +1,77 @@
+// A fixed-size array for large blocks (the Canvas, the Picture, the Preview). A large array
+// of zero values comes from the system untouched, so its pages cost nothing until written.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "model/huge_page_allocator.h"
+
+namespace karvo {
+
+template <typename T>
+class LargeArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+  public:
+    LargeArray() = default;
+    explicit LargeArray(std::size_t size, const T& fill = T{}) : size_(size), capacity_(size) {
+        bool zeroed = false;
+        data_ = static_cast<T*>(AllocateLarge(size * sizeof(T), &zeroed));
+        if (!zeroed || !AllZero(fill)) std::fill_n(data_, size, fill);
+    }
+    LargeArray(const LargeArray& other) : size_(other.size_), capacity_(other.size_) {
+        data_ = static_cast<T*>(AllocateLarge(size_ * sizeof(T)));
+        std::copy_n(other.data_, size_, data_);
+    }
+    LargeArray(LargeArray&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
+    LargeArray& operator=(LargeArray other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+        return *this;
+    }
+    ~LargeArray() { FreeLarge(data_, capacity_ * sizeof(T)); }
+
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    bool operator==(const LargeArray& other) const {
+        return size_ == other.size_ && std::equal(begin(), end(), other.begin());
+    }
+
+    // Takes size elements of the memory it has when that is enough, else fresh memory of
+    // T{}; the elements kept are as they were.
+    void reshape(std::size_t size) {
+        if (size <= capacity_) {
+            size_ = size;
+        } else {
+            *this = LargeArray(size);
+        }
+    }
+
+  private:
+    static bool AllZero(const T& value) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        return std::all_of(bytes, bytes + sizeof(T), [](unsigned char b) { return b == 0; });
+    }
+
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+}  // namespace karvo
