@@ -102,7 +102,7 @@ AnsiCellCode MakeAnsiCellCode(const Cell& cell, const AnsiColourTable& table) {
 namespace {
 
 constexpr std::size_t kAnsiRowBytes = kVisibleColumns * kAnsiCellBytes;  // 1200
-constexpr int kAnsiRowsPerChunk = 50;                                    // 60,000 bytes a write
+constexpr int kAnsiRowsPerChunk = 200;  // 240,000 bytes a write, still in the cache
 
 void EncodeAnsiRows(const Picture& picture, const AnsiCellEncoder& encoder, int first, int count,
                     std::uint8_t* out) {
