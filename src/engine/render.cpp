@@ -27,10 +27,6 @@ constexpr MaskRowWords MakeMaskRowWords() {
 
 constexpr MaskRowWords kMaskRowWords = MakeMaskRowWords();
 
-}  // namespace
-
-namespace {
-
 // The Canvas rows of Cell row y, and with preview its two Preview rows.
 void DrawCellRow(const Picture& picture, int y, Image& canvas, Image* preview) {
     std::array<std::array<Colour, kCanvasWidth>, 2> rows;  // even and odd pixel rows
