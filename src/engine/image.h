@@ -1,9 +1,9 @@
-// A fixed-size image of packed colours (red in the low byte). In memory a pixel reads R, G,
+// An image of packed colours (red in the low byte). In memory a pixel reads R, G,
 // B, X, so the window toolkit can show the buffer as it is.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 #include "model/colour.h"
 #include "model/large_array.h"
