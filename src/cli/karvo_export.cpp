@@ -133,9 +133,9 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
     if (o.inputs.empty()) return Usage("no project file given");
     const bool toFolder = OutputIsFolder(o);
     if (!formatGiven) {
-        if (o.output && !toFolder && EndsWithNoCase(*o.output, ".ans")) {
+        if (o.output && !toFolder && EndsWithNoCase(*o.output, kAnsiExtension)) {
             o.ansi = true;
-        } else if (o.output && !toFolder && EndsWithNoCase(*o.output, ".png")) {
+        } else if (o.output && !toFolder && EndsWithNoCase(*o.output, kPngExtension)) {
             o.png = true;
         } else {
             return Usage("choose a format with --format, or an output ending in .ans or .png");

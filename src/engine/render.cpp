@@ -27,6 +27,12 @@ constexpr MaskRowWords MakeMaskRowWords() {
 
 constexpr MaskRowWords kMaskRowWords = MakeMaskRowWords();
 
+// A Cell's colour in the Preview, on both of its pixels.
+void SetPreviewCell(Image& preview, int x, int y, Colour colour) {
+    preview.setPixel(x, 2 * y, colour);
+    preview.setPixel(x, 2 * y + 1, colour);
+}
+
 // The Canvas rows of Cell row y, and with preview its two Preview rows.
 void DrawCellRow(const Picture& picture, int y, Image& canvas, Image* preview) {
     std::array<std::array<Colour, kCanvasWidth>, 2> rows;  // even and odd pixel rows
@@ -40,11 +46,7 @@ void DrawCellRow(const Picture& picture, int y, Image& canvas, Image* preview) {
             Colour* out = rows[parity].data() + x * kTileWidth;
             for (int c = 0; c < kTileWidth; ++c) out[c] = pair.first ^ (diff & bits[c]);
         }
-        if (preview) {
-            const Colour blend = BlendColour(pair.first, pair.second, level);
-            preview->setPixel(x, 2 * y, blend);
-            preview->setPixel(x, 2 * y + 1, blend);
-        }
+        if (preview) SetPreviewCell(*preview, x, y, BlendColour(pair.first, pair.second, level));
     }
     for (int r = 0; r < kTileHeight; ++r) {
         std::copy(rows[r % 2].begin(), rows[r % 2].end(), canvas.row(y * kTileHeight + r));
@@ -62,9 +64,7 @@ void RedrawPicture(const Picture& picture, Canvas& canvas, Image& preview) {
         for (int x = 0; x < kVisibleColumns; ++x) {
             const Cell& cell = picture.at(x, y);
             const StepColours pair = ColoursOfCell(cell);
-            const Colour blend = BlendColour(pair.first, pair.second, LevelOf(cell.step));
-            preview.setPixel(x, 2 * y, blend);
-            preview.setPixel(x, 2 * y + 1, blend);
+            SetPreviewCell(preview, x, y, BlendColour(pair.first, pair.second, LevelOf(cell.step)));
         }
     }
     canvas.redrawLater(picture);
@@ -116,8 +116,7 @@ void PlotPreviewCell(Image& preview, const Ramp& selectorRamp, int x, int y, int
     const Colour colour = BlendColour(pair.first, pair.second, LevelOf(step));
     x = std::clamp(x, 0, kVisibleColumns - 1);
     y = std::clamp(y, 0, kVisibleRows - 1);
-    preview.setPixel(x, 2 * y, colour);
-    preview.setPixel(x, 2 * y + 1, colour);
+    SetPreviewCell(preview, x, y, colour);
 }
 
 void RefreshPaneImage(const Image& preview, int offset, int height, Image& pane) {
