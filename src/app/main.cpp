@@ -2,9 +2,11 @@
 #include <QApplication>
 
 #include "app/main_window.h"
+#include "app/program_style.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setStyle(new karvo::ProgramStyle);
     karvo::MainWindow window;
     window.show();
     app.exec();

@@ -23,10 +23,16 @@ namespace {
 constexpr int kScrollStep = 10;
 constexpr int kPaneMargin = 64;  // pane image height = window height with menu bar - 64
 
-QPixmap Swatch(Colour colour) {
-    QImage swatch(20, 12, QImage::Format_RGB32);
-    swatch.fill(QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)));
-    return QPixmap::fromImage(swatch);
+// The sixteen swatches, made once for the four selectors.
+std::array<QIcon, kPaletteSize> Swatches() {
+    std::array<QIcon, kPaletteSize> icons;
+    for (std::size_t i = 0; i < kPalette.size(); ++i) {
+        const Colour colour = kPalette[i];
+        QImage swatch(SwatchSelector::kSwatchSize, QImage::Format_RGB32);
+        swatch.fill(QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)));
+        icons[i] = QIcon(QPixmap::fromImage(swatch));
+    }
+    return icons;
 }
 
 }  // namespace
@@ -85,10 +91,11 @@ MainWindow::MainWindow(std::unique_ptr<Requesters> requesters)
     stepStrip_ = new ImageLabel(state_->stepStrip, row, kStepStripViewId, sink);
     stepStrip_->setGeometry(places_.stepStrip);
 
+    const auto swatches = Swatches();
     for (int i = 0; i < 4; ++i) {
         selectors_[static_cast<std::size_t>(i)] =
             buildColourSelector(row, kColourSelectorAId + i, places_.colourSelectors[i],
-                                kStartingSelection[static_cast<std::size_t>(i)]);
+                                kStartingSelection[static_cast<std::size_t>(i)], swatches);
     }
 
     toolSelector_ = new QComboBox(row);
@@ -118,12 +125,11 @@ MainWindow::MainWindow(std::unique_ptr<Requesters> requesters)
 MainWindow::~MainWindow() = default;
 
 QComboBox* MainWindow::buildColourSelector(QWidget* parent, int id, const QRect& place,
-                                           int selected) {
-    auto* selector = new QComboBox(parent);
+                                           int selected, std::span<const QIcon> swatches) {
+    auto* selector = new SwatchSelector(parent);
     selector->setGeometry(place);
-    selector->setIconSize(QSize(20, 12));
     selector->setEditable(false);
-    for (Colour colour : kPalette) selector->addItem(QIcon(Swatch(colour)), QString());
+    for (const QIcon& swatch : swatches) selector->addItem(swatch, QString());
     selector->setCurrentIndex(selected);
     connect(selector, &QComboBox::currentIndexChanged, this, [this, id] {
         turn(Event{EventKind::Control, id, EventType::SelectionChanged});

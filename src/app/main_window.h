@@ -7,6 +7,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <span>
 
 #include "app/event.h"
 #include "app/layout.h"
@@ -72,7 +73,8 @@ class MainWindow : public QMainWindow {
 
   private:
     void buildMenuBar();
-    QComboBox* buildColourSelector(QWidget* parent, int id, const QRect& place, int selected);
+    QComboBox* buildColourSelector(QWidget* parent, int id, const QRect& place, int selected,
+                                   std::span<const QIcon> swatches);
     Ramp selectorRamp() const;
     void runRows(const Event& event);
     void placeMarkerBand();

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include "app/ids.h"
 #include "model/shade_masks.h"
@@ -84,6 +86,22 @@ CoordinatesLabel::CoordinatesLabel(QWidget* parent) : QLabel(parent) {
 void CoordinatesLabel::setCoordinates(const std::string& text) {
     text_ = text;
     setText(QString::fromStdString(text).replace('\r', '\n'));
+}
+
+void SwatchSelector::showPopup() {
+    if (iconSize() != kSwatchSize) setIconSize(kSwatchSize);
+    QComboBox::showPopup();
+}
+
+void SwatchSelector::paintEvent(QPaintEvent*) {
+    // QComboBox's own painting, with the swatch size whether or not the list exists yet.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.iconSize = kSwatchSize;
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 }  // namespace karvo

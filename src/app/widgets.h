@@ -2,6 +2,7 @@
 // the user does into Events for the routing table.
 #pragma once
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QWidget>
@@ -65,6 +66,19 @@ class CoordinatesLabel : public QLabel {
 
   private:
     std::string text_;
+};
+
+// A ColourSelector: a combo box of 20 x 12 colour swatches. Its popup list is made when it
+// first opens; handing the list the swatch size at start-up would make it then, for each of
+// the four, before the window shows.
+class SwatchSelector : public QComboBox {
+  public:
+    static constexpr QSize kSwatchSize{20, 12};
+    explicit SwatchSelector(QWidget* parent) : QComboBox(parent) {}
+    void showPopup() override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace karvo

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <atomic>
 
+#include "app/program_style.h"
+
 namespace karvo::test {
 
 InFreshFolder::InFreshFolder() : previous_(std::filesystem::current_path()) {
@@ -46,6 +48,7 @@ void StartedWindow::choose(int item, const QString& answer) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QApplication::setStyle(new karvo::ProgramStyle);  // as the program runs
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
