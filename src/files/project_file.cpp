@@ -9,11 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "files/atomic_file.h"
-#include "model/huge_page_allocator.h"
 
 namespace karvo {
 namespace {
@@ -60,16 +59,17 @@ constexpr bool kCellsAreFileBytes =
     std::endian::native == std::endian::little && sizeof(Cell) == kBytesPerCell &&
     std::is_trivially_copyable_v<Cell>;
 
-// Where loads read the file before decoding it: one per thread, kept from load to load, since
-// fresh memory costs a page fault for every page the read fills.
-std::uint8_t* LoadBuffer() {
-    struct Free {
-        void operator()(std::uint8_t* p) const noexcept { FreeLarge(p, kProjectFileBytes); }
-    };
-    thread_local const std::unique_ptr<std::uint8_t[], Free> buffer(
-        static_cast<std::uint8_t*>(AllocateLarge(kProjectFileBytes)));
-    return buffer.get();
+// Where loads read the file: the Cells of a whole Picture, one set per thread, kept from load
+// to load, since fresh memory costs a page fault for every page the read fills. When the file
+// bytes are the Cells, a finished read trades places with the Picture's Cells, so a load
+// copies nothing and the next one reads into the Picture's old memory.
+Picture::Cells& LoadBuffer() {
+    thread_local Picture::Cells buffer(std::size_t{kPictureColumns} * kPictureRows);
+    return buffer;
 }
+static_assert(std::size_t{kPictureColumns} * kPictureRows * sizeof(Cell) >= kProjectFileBytes);
+static_assert(!kCellsAreFileBytes ||
+              std::size_t{kPictureColumns} * kPictureRows * sizeof(Cell) == kProjectFileBytes);
 
 }  // namespace
 
@@ -106,7 +106,8 @@ FileOutcome LoadProject(const std::string& path, Picture& picture) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) return FileOutcome::Failure(std::strerror(errno));
     if (!S_ISREG(info.st_mode)) return FileOutcome::Failure("not a regular file");
-    std::uint8_t* const bytes = LoadBuffer();
+    Picture::Cells& read = LoadBuffer();
+    auto* const bytes = reinterpret_cast<std::uint8_t*>(read.data());
     std::size_t got = 0;
     while (got < kProjectFileBytes) {
         const ssize_t n = ::read(fd, bytes + got, kProjectFileBytes - got);
@@ -115,6 +116,12 @@ FileOutcome LoadProject(const std::string& path, Picture& picture) {
         // Any read error leaves the Picture as it was: nothing is decoded before the end.
         if (n < 0) return FileOutcome::Failure(std::strerror(errno));
         got += static_cast<std::size_t>(n);
+    }
+    if constexpr (kCellsAreFileBytes) {
+        // A short file reads as if padded with zero bytes up to the full length.
+        std::memset(bytes + got, 0, kProjectFileBytes - got);
+        std::swap(picture.cells(), read);
+        return FileOutcome::Success();
     }
     DecodeProject({bytes, got}, picture);
     return FileOutcome::Success();

@@ -66,6 +66,16 @@ TEST(ProjectFile, RoundTripKeepsEveryValueColumn80AndRow1000Included) {
     ASSERT_TRUE(LoadProject(dir.file("p.ast"), *loaded));
     EXPECT_EQ(*loaded, *saved);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"p.ast"});  // no temporary left
+
+    // Loads reuse memory from load to load; a second Picture loaded after it, and the first
+    // loaded again, each keep their own file.
+    auto second = RandomPicture(8);
+    ASSERT_TRUE(SaveProject(dir.file("q.ast"), *second));
+    auto other = std::make_unique<Picture>();
+    ASSERT_TRUE(LoadProject(dir.file("q.ast"), *other));
+    ASSERT_TRUE(LoadProject(dir.file("p.ast"), *loaded));
+    EXPECT_EQ(*other, *second);
+    EXPECT_EQ(*loaded, *saved);
 }
 
 TEST(ProjectFile, ShortAndLongFilesLoadAsIfPaddedOrCut) {
