@@ -22,8 +22,7 @@ class DeferredIconEngine : public QIconEngine {
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         return icon().pixmap(size, 1.0, mode, state);
     }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                         qreal) override {
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override {
         return icon().pixmap(size, 1.0, mode, state);  // size is in device pixels here
     }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {

@@ -13,6 +13,15 @@
 #include "model/palette.h"
 #include "model/step.h"
 
+// Marks a function built for AVX-512, called only where the processor has it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KARVO_HAS_WIDE_VECTORS 1
+#define KARVO_WIDE_VECTORS __attribute__((target("avx512f")))
+#else
+#define KARVO_HAS_WIDE_VECTORS 0
+#define KARVO_WIDE_VECTORS
+#endif
+
 namespace karvo {
 
 constexpr std::size_t kAnsiCellBytes = 15;
@@ -41,13 +50,20 @@ class AnsiCellEncoder {
                                      : backgroundOf(pair.first) + foregroundOf(pair.second) + level;
         std::memcpy(out, codes_[code].data(), kAnsiCellBytes + kSlack);
     }
+    // The codes of count Cells side by side, 15 bytes each; may scribble on the byte after.
+    void encodeRun(const Cell* cells, std::size_t count, std::uint8_t* out) const;
     static constexpr std::size_t kSlack = 1;
 
   private:
-    static constexpr int kSlots = 256;
+    // Sixteen Cells at a time, for processors with 512-bit vectors.
+    KARVO_WIDE_VECTORS void encodeSixteens(const Cell* cells, std::size_t groups,
+                                           std::uint8_t* out) const;
+
+    static constexpr int kSlotBits = 5;  // 32 slots: a vector register pair holds them all
+    static constexpr int kSlots = 1 << kSlotBits;
     static constexpr std::size_t kLevels = 4;
     static constexpr std::size_t kNumbers = 17;  // -1 (not in the table) and 0..15
-    std::uint32_t slot(Colour c) const { return (c * multiplier_) >> 24; }
+    std::uint32_t slot(Colour c) const { return (c * multiplier_) >> (32 - kSlotBits); }
     // Where the codes of a background or foreground number begin; number -1 begins at 0.
     static std::size_t backgroundStart(int number) {
         return static_cast<std::size_t>(number + 1) * kNumbers * kLevels;
@@ -65,8 +81,8 @@ class AnsiCellEncoder {
     }
     int searchTable(Colour colour) const;
     std::size_t searchCode(StepColours pair, std::size_t level) const {
-        return backgroundStart(searchTable(pair.first)) + foregroundStart(searchTable(pair.second)) +
-               level;
+        return backgroundStart(searchTable(pair.first)) +
+               foregroundStart(searchTable(pair.second)) + level;
     }
 
     // A multiplier under which the table's colours take distinct slots, so a lookup is one

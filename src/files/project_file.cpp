@@ -55,9 +55,9 @@ constexpr int kRowsPerChunk = 40;                                   // about 64 
 
 // On a little-endian machine the Cells in memory are already the bytes of the file, in the
 // file's order, and a save is one write of them.
-constexpr bool kCellsAreFileBytes =
-    std::endian::native == std::endian::little && sizeof(Cell) == kBytesPerCell &&
-    std::is_trivially_copyable_v<Cell>;
+constexpr bool kCellsAreFileBytes = std::endian::native == std::endian::little &&
+                                    sizeof(Cell) == kBytesPerCell &&
+                                    std::is_trivially_copyable_v<Cell>;
 
 // Where loads read the file: the Cells of a whole Picture, one set per thread, kept from load
 // to load, since fresh memory costs a page fault for every page the read fills. When the file

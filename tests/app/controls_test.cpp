@@ -29,7 +29,8 @@ TEST(ProgramStyle, ExtensionArrowsAreTheBaseStylesInBothDirections) {
             EXPECT_FALSE(deferred.isNull());
             EXPECT_EQ(deferred.availableSizes(), own.availableSizes());
             for (int size : {8, 16, 24}) {
-                EXPECT_EQ(deferred.actualSize(QSize(size, size)), own.actualSize(QSize(size, size)));
+                EXPECT_EQ(deferred.actualSize(QSize(size, size)),
+                          own.actualSize(QSize(size, size)));
                 EXPECT_EQ(deferred.pixmap(size).toImage(), own.pixmap(size).toImage())
                     << which << " " << direction << " " << size;
             }
