@@ -1,6 +1,7 @@
 # Front door: `make run` and `make test` install what is missing, configure, build, and go.
 # LAYOUT=wide chooses the wide window for `make run`; `make test` builds and tests both.
-BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev
+BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev \
+	libfontconfig-dev
 TEST_PACKAGES := googletest libgtest-dev libx11-dev xvfb xauth
 BENCH_PACKAGES := libbenchmark-dev xdotool bc
 COMPARE_PACKAGES := imagemagick hyperfine
