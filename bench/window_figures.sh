@@ -19,11 +19,12 @@ wait_window() {
 
 # Seconds from launch until each window is mapped, taken by time_to_window from the X
 # server's map notification (polling for the window would itself take processor time from
-# the start-up it measures). The two programs take turns, 11 runs each; medians.
+# the start-up it measures). The two programs take turns, 21 runs each (fewer leave the
+# medians at the mercy of this machine's noise); medians.
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 : > karvo.times
 : > minimal.times
-for _ in $(seq 11); do
+for _ in $(seq 21); do
   "$timer" "KARVO:" "$karvo" 2>/dev/null >> karvo.times
   "$timer" "minimal window" "$minimal" 2>/dev/null >> minimal.times
 done
