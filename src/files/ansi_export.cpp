@@ -201,7 +201,10 @@ KARVO_WIDE_VECTORS void AnsiCellEncoder::encodeSixteens(const Cell* cells, std::
 namespace {
 
 constexpr std::size_t kAnsiRowBytes = kVisibleColumns * kAnsiCellBytes;  // 1200
-constexpr int kAnsiRowsPerChunk = 200;  // 240,000 bytes a write, still in the cache
+// 120,000 bytes a write: small enough to come from the heap and stay in the cache, where a
+// larger block is mapped fresh for each export and costs a page fault per page.
+constexpr int kAnsiRowsPerChunk = 100;
+static_assert(kVisibleRows % kAnsiRowsPerChunk == 0);
 
 void EncodeAnsiRows(const Picture& picture, const AnsiCellEncoder& encoder, int first, int count,
                     std::uint8_t* out) {
