@@ -38,11 +38,12 @@ AnsiCellEncoder::AnsiCellEncoder(const AnsiColourTable& table) : table_(table) {
         std::array<bool, kSlots> taken{};
         for (int n = 0; n < 16 && multiplier_ != 0; ++n) {
             const Colour colour = table[static_cast<std::size_t>(n)];
-            Slot& s = slots_[slot(colour)];
-            if (taken[slot(colour)] && s.key != colour) {
+            const std::uint32_t at = slot(colour);
+            Slot& s = slots_[at];
+            if (taken[at] && s.key != colour) {
                 multiplier_ = 0;  // a collision: try the next multiplier
             } else {
-                taken[slot(colour)] = true;
+                taken[at] = true;
                 // A later equal entry wins.
                 s = {colour, static_cast<std::uint16_t>(backgroundStart(n)),
                      static_cast<std::uint16_t>(foregroundStart(n))};
