@@ -4,7 +4,7 @@ BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev libgl-dev libpng-dev zl
 	libfontconfig-dev
 TEST_PACKAGES := googletest libgtest-dev libx11-dev xvfb xauth
 BENCH_PACKAGES := libbenchmark-dev xdotool bc
-COMPARE_PACKAGES := imagemagick hyperfine
+COMPARE_PACKAGES := imagemagick hyperfine python3
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
 LAYOUT ?= compact
