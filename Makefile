@@ -1,7 +1,6 @@
 # Front door: `make run` and `make test` install what is missing, configure, build, and go.
-# LAYOUT=wide chooses the wide window for `make run`; `make test` builds and tests both.
-BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev \
-	libfontconfig-dev
+# LAYOUT=wide starts the wide window (karvo-wide) for `make run`; `make test` tests both.
+BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev
 TEST_PACKAGES := googletest libgtest-dev libx11-dev xvfb xauth
 BENCH_PACKAGES := libbenchmark-dev xdotool bc
 COMPARE_PACKAGES := imagemagick hyperfine python3
@@ -10,35 +9,39 @@ FUZZ_SECONDS ?= 60
 LAYOUT ?= compact
 JOBS ?= $(shell nproc)
 
-.PHONY: run test fuzz bench compare bench-build packages build-compact build-wide \
-	build-sanitize clean
+.PHONY: run test fuzz bench compare bench-build packages build-release build-sanitize clean
 
 packages:
 	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES)
 
-build-compact build-wide: build-%: packages
-	cmake -S . -B build/$* -DCMAKE_BUILD_TYPE=Release -DKARVO_LAYOUT=$*
-	cmake --build build/$* -j $(JOBS)
+# Both executables, karvo (compact) and karvo-wide, and every test, in one tree.
+build-release: packages
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS)
 
 # Every test again with AddressSanitizer and UndefinedBehaviorSanitizer (LeakSanitizer too).
 build-sanitize: packages
 	cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARVO_SANITIZE=ON
 	cmake --build build/sanitize -j $(JOBS)
 
-run: build-$(LAYOUT)
+PROGRAM_compact := karvo
+PROGRAM_wide := karvo-wide
+
+run: build-release
+	@if [ -z "$(PROGRAM_$(LAYOUT))" ]; then echo "LAYOUT is compact or wide"; exit 1; fi
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "no display to open the window on; start it under a virtual one: xvfb-run make run"; \
 	  exit 1; \
 	fi
-	build/$(LAYOUT)/src/app/karvo
+	build/release/src/app/$(PROGRAM_$(LAYOUT))
 
-# Both layouts, the sanitizer build, and a minute of fuzzing. The million-move stroke runs in
-# the release build only: under the sanitizers it alone takes more than a quarter of an hour.
-test: build-compact build-wide build-sanitize
-	cd build/compact && ctest --output-on-failure -j $(JOBS)
-	cd build/wide && ctest --output-on-failure -j $(JOBS)
+# The release tree (both layouts), the sanitizer tree, and a minute of fuzzing. The tests
+# labelled slow run in the release tree only: under the sanitizers the million-move stroke
+# alone takes more than a quarter of an hour.
+test: build-release build-sanitize
+	cd build/release && ctest --output-on-failure -j $(JOBS)
 	cd build/sanitize && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ctest --output-on-failure -j $(JOBS) -E '^Load[.]AStrokeOfAMillionMoves$$'
+	  ctest --output-on-failure -j $(JOBS) -LE slow
 	$(MAKE) fuzz FUZZ_SECONDS=60
 
 # libFuzzer on the project loader and everything after it, for FUZZ_SECONDS (60 by default).

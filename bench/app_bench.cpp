@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     }
     karvo::SaveProject("autosave.ast", picture);
 
-    karvo::MainWindow window;
+    karvo::MainWindow window(karvo::Layout::Compact);
     window.show();
     app.processEvents();
 

@@ -60,7 +60,7 @@ BENCHMARK(FillCanvas)->Unit(benchmark::kMillisecond);
 void RedrawBusyPicture(benchmark::State& state) {
     Image canvas(kCanvasWidth, kCanvasHeight), preview(kPreviewWidth, kPreviewHeight);
     for (auto _ : state) {
-        RedrawPicture(BusyPicture(), canvas, preview);
+        RedrawPictureNow(BusyPicture(), canvas, preview);
         benchmark::DoNotOptimize(canvas.pixels().data());
     }
 }
@@ -136,7 +136,7 @@ BENCHMARK(EncodeBusyAnsi)->Unit(benchmark::kMillisecond);
 const Image& BusyCanvas() {
     static const std::unique_ptr<ShadingState> s = [] {
         auto state = std::make_unique<ShadingState>();
-        RedrawPicture(BusyPicture(), state->canvas, state->preview);
+        RedrawPictureLater(BusyPicture(), state->canvas, state->preview);
         return state;
     }();
     return s->canvas.image();

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     for (const auto& [name, picture] :
          {std::pair{"untouched", untouched.get()}, {"busy", busy.get()}}) {
         if (!karvo::SaveProject(dir + "/" + name + ".ast", *picture)) return 1;
-        karvo::RedrawPicture(*picture, *canvas, *preview);
+        karvo::RedrawPictureNow(*picture, *canvas, *preview);
         if (!WriteRaw(dir + "/" + name + ".rgb", *canvas)) return 1;
     }
     return 0;

@@ -28,9 +28,9 @@ void MainWindow::runRows(const Event& e) {
 
     const bool control = e.kind == EventKind::Control;
     const bool canvas = control && e.source == kCanvasId;
-    // a: the autosave tick, whether or not anything changed
+    // Autosave: every tick, whether or not anything changed.
     if (e.kind == EventKind::Timer && e.source == kAutosaveTimerId) autosave();
-    // b, c: left first, then right, so one move with both buttons runs both
+    // Left action, then right action: one move with both buttons held runs both.
     if (canvas &&
         (e.type == EventType::LeftPressed || (e.type == EventType::PointerMoved && e.leftHeld))) {
         leftOrRightAction(e, true);
@@ -39,19 +39,18 @@ void MainWindow::runRows(const Event& e) {
         (e.type == EventType::RightPressed || (e.type == EventType::PointerMoved && e.rightHeld))) {
         leftOrRightAction(e, false);
     }
-    // d: any event of the strip chooses "paint", then the Step under the pointer
+    // Strip: any event of it chooses "paint", then the Step under the pointer.
     if (control && e.source == kStepStripViewId) {
         toolSelector()->setCurrentIndex(kPaint);
         selectStep();
     }
-    // e: any event of a colour selector
+    // Colour selectors: any event of one reads the Ramp and rebuilds the tiles.
     if (control && e.source >= kColourSelectorAId && e.source <= kColourSelectorDId) {
         rebuildTiles();
-        ++selectorRebuilds_;
     }
-    // e2, wide layout: back on the first tab, the Step under the pointer again
+    // Side panel (wide layout): back on the first tab, the Step under the pointer again.
     if (control && e.source == kSidePanelId && sidePanel()) tabChanged();
-    // f: every turn
+    // Every turn: the pane follows the scroll.
     followScroll();
 
     if (e.kind == EventKind::CloseRequest || state().quitFlag) exitProgram();

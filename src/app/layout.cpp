@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QWidget>
 
+#include "engine/render.h"
 #include "engine/step_tiles.h"
 
 namespace karvo {
@@ -24,7 +25,9 @@ ControlPlaces PlacesOf(Layout layout, int h) {
     ControlPlaces p;
     p.window = QSize(wide ? 1384 : 744, h);
     // The pane's image is 80 x (H - 60); its sunken border adds two pixels on each side.
-    p.previewPane = QRect(0, 0, 80 + 2 * kPreviewBorder, h - 60 + 2 * kPreviewBorder);
+    p.paneImageHeight = h - 60;
+    p.previewPane =
+        QRect(0, 0, kPreviewWidth + 2 * kPreviewBorder, p.paneImageHeight + 2 * kPreviewBorder);
     p.scrollArea = QRect(p.previewPane.right() + 1, 0, 661, h - 60);
     p.coordinatesLabel = QRect(84, h - 52, 48, 32);
     // The strip and the selectors share one row; the wide layout moves it onto a tab page.
@@ -44,6 +47,10 @@ ControlPlaces PlacesOf(Layout layout, int h) {
         p.toolSelector = QRect(0, h - 52, 80, kSelectorHeight);
     }
     return p;
+}
+
+int PaneImageHeight(int windowHeight) {
+    return windowHeight - 64;
 }
 
 int PointerXInControl(const QWidget* surface, const QWidget* control) {

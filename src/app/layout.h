@@ -1,5 +1,5 @@
 // Where the controls go, in the compact and in the wide window. The one place that knows
-// the window's geometry; the build chooses the layout.
+// the window's geometry; each executable chooses its layout.
 #pragma once
 
 #include <QPoint>
@@ -13,15 +13,10 @@ namespace karvo {
 
 enum class Layout { Compact, Wide };
 
-#if defined(KARVO_WIDE_LAYOUT)
-constexpr Layout kLayout = Layout::Wide;
-#else
-constexpr Layout kLayout = Layout::Compact;
-#endif
-
 struct ControlPlaces {
-    QSize window;  // inner size, menu bar included
-    QRect previewPane;
+    QSize window;             // inner size, menu bar included
+    QRect previewPane;        // the framed view
+    int paneImageHeight = 0;  // of the image inside the frame at start-up
     QRect scrollArea;
     QRect coordinatesLabel;
     QRect sidePanel;  // empty in the compact layout
@@ -36,6 +31,10 @@ struct ControlPlaces {
 // opens.
 int WindowHeight(Layout layout, int screenHeight);
 ControlPlaces PlacesOf(Layout layout, int h);
+
+// The pane image's height after start-up, from the window's current inner height: it
+// follows the window, four pixels short of the starting image's H - 60.
+int PaneImageHeight(int windowHeight);
 
 // The pointer's x from the control's left edge when it lies inside the control, else -1.
 // Positions are taken on the window surface (outside it both coordinates count as -1) and

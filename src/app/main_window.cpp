@@ -21,14 +21,14 @@ namespace karvo {
 namespace {
 
 constexpr int kScrollStep = 10;
-constexpr int kPaneMargin = 64;  // pane image height = window height with menu bar - 64
+constexpr QSize kSwatchSize{20, 12};
 
 // The sixteen swatches, made once for the four selectors.
 std::array<QIcon, kPaletteSize> Swatches() {
     std::array<QIcon, kPaletteSize> icons;
     for (std::size_t i = 0; i < kPalette.size(); ++i) {
         const Colour colour = kPalette[i];
-        QImage swatch(SwatchSelector::kSwatchSize, QImage::Format_RGB32);
+        QImage swatch(kSwatchSize, QImage::Format_RGB32);
         swatch.fill(QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)));
         icons[i] = QIcon(QPixmap::fromImage(swatch));
     }
@@ -37,15 +37,27 @@ std::array<QIcon, kPaletteSize> Swatches() {
 
 }  // namespace
 
-MainWindow::MainWindow(std::unique_ptr<Requesters> requesters)
-    : state_(std::make_unique<ShadingState>()),  // the Picture, all zero; SelectedStep 0
+MainWindow::MainWindow(Layout layout, std::unique_ptr<Requesters> requesters)
+    : layout_(layout),
+      state_(std::make_unique<ShadingState>()),  // the Picture, all zero; SelectedStep 0
       requesters_(requesters ? std::move(requesters) : std::make_unique<DialogRequesters>(this)),
       markerBand_(kMarkerBandWidth, kMarkerBandHeight) {
     const EventSink sink = [this](const Event& e) { turn(e); };
+    buildWindow();
+    buildPaneAndCanvas(sink);
+    buildControlRow(sink);
+    buildMenuBar();
+    rebuildTiles();
+    loadProject(AutosavePath());
+    selectStep();
+}
 
-    // The window, and the timer from the moment it opens.
-    h_ = WindowHeight(kLayout, QGuiApplication::primaryScreen()->size().height());
-    places_ = PlacesOf(kLayout, h_);
+MainWindow::~MainWindow() = default;
+
+// The window, and the timer from the moment it opens.
+void MainWindow::buildWindow() {
+    startingHeight_ = WindowHeight(layout_, QGuiApplication::primaryScreen()->size().height());
+    places_ = PlacesOf(layout_, startingHeight_);
     setWindowTitle(QString(kProgramTitle) + kVersionText);
     // Decoding the 512 x 512 icon would hold up the first frame; it follows in the first turn.
     QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(":/karvo.png")); });
@@ -58,10 +70,12 @@ MainWindow::MainWindow(std::unique_ptr<Requesters> requesters)
     autosaveTimer_.start();
     surface_ = new QWidget(this);
     setCentralWidget(surface_);
+}
 
+void MainWindow::buildPaneAndCanvas(const EventSink& sink) {
     // The Preview and the pane's image are black until something is drawn.
-    RefreshPaneImage(state_->preview, 0, h_ - 60, state_->previewPane);
-    previewPane_ = new ImageLabel(state_->previewPane, surface_);
+    RefreshPaneImage(state_->preview, 0, places_.paneImageHeight, state_->previewPane);
+    previewPane_ = new ImageView(state_->previewPane, surface_);
     previewPane_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     previewPane_->setLineWidth(2);
     previewPane_->setGeometry(places_.previewPane);
@@ -78,17 +92,20 @@ MainWindow::MainWindow(std::unique_ptr<Requesters> requesters)
     label_ = new CoordinatesLabel(surface_);
     label_->setGeometry(places_.coordinatesLabel);
     label_->setCoordinates(CoordinatesText(MouseButton::Left, {0, 0}));
+}
 
-    // The wide layout puts the strip, the selectors and the tool on the panel's first page.
+// The strip, the four colour selectors and the tool: on the window in the compact layout, on
+// the first page of the side panel in the wide one.
+void MainWindow::buildControlRow(const EventSink& sink) {
     QWidget* row = surface_;
-    if (kLayout == Layout::Wide) {
+    if (layout_ == Layout::Wide) {
         sidePanel_ = new QTabWidget(surface_);
         sidePanel_->setGeometry(places_.sidePanel);
         row = new QWidget;
         sidePanel_->addTab(row, "ANSI shade");
     }
 
-    stepStrip_ = new ImageLabel(state_->stepStrip, row, kStepStripViewId, sink);
+    stepStrip_ = new ImageView(state_->stepStrip, row, kStepStripViewId, sink);
     stepStrip_->setGeometry(places_.stepStrip);
 
     const auto swatches = Swatches();
@@ -113,22 +130,16 @@ MainWindow::MainWindow(std::unique_ptr<Requesters> requesters)
         });
     }
     // The marker band lies on the window, over the panel in the wide layout.
-    markerBandView_ = new ImageLabel(markerBand_, surface_);
+    markerBandView_ = new ImageView(markerBand_, surface_);
     markerBandView_->resize(kMarkerBandWidth, kMarkerBandHeight);
-
-    buildMenuBar();
-    rebuildTiles();
-    loadProject(AutosavePath());
-    selectStep();
 }
-
-MainWindow::~MainWindow() = default;
 
 QComboBox* MainWindow::buildColourSelector(QWidget* parent, int id, const QRect& place,
                                            int selected, std::span<const QIcon> swatches) {
-    auto* selector = new SwatchSelector(parent);
+    auto* selector = new QComboBox(parent);
     selector->setGeometry(place);
     selector->setEditable(false);
+    selector->setIconSize(kSwatchSize);
     for (const QIcon& swatch : swatches) selector->addItem(swatch, QString());
     selector->setCurrentIndex(selected);
     connect(selector, &QComboBox::currentIndexChanged, this, [this, id] {
@@ -222,7 +233,7 @@ void MainWindow::followScroll() {
 }
 
 void MainWindow::refreshPreviewPane() {
-    RefreshPaneImage(state_->preview, state_->previewOffset, height() - kPaneMargin,
+    RefreshPaneImage(state_->preview, state_->previewOffset, PaneImageHeight(height()),
                      state_->previewPane);
     previewPane_->update();
 }
@@ -230,7 +241,7 @@ void MainWindow::refreshPreviewPane() {
 FileOutcome MainWindow::loadProject(const std::string& path) {
     const FileOutcome outcome = LoadProject(path, state_->picture);
     if (!outcome) return outcome;
-    RedrawPicture(state_->picture, state_->canvas, state_->preview);
+    RedrawPictureLater(state_->picture, state_->canvas, state_->preview);
     canvas_->update();
     refreshPreviewPane();
     return outcome;

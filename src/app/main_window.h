@@ -22,8 +22,10 @@ class QTabWidget;
 
 namespace karvo {
 
+struct ExportFormat;
+
 constexpr const char* kProgramTitle = "KARVO: ANSI shader tool (Brindlemoor Edition)";
-constexpr const char* kVersionText = " v0.140817";
+constexpr const char* kVersionText = " v" KARVO_VERSION;
 constexpr const char* kAboutTitle = "[zUK] the  Quorvids [zUK]";
 
 // The About box's text, its lines separated by carriage returns.
@@ -32,7 +34,7 @@ QString AboutText();
 class MainWindow : public QMainWindow {
   public:
     // Without requesters the desktop's dialogs are used.
-    explicit MainWindow(std::unique_ptr<Requesters> requesters = nullptr);
+    explicit MainWindow(Layout layout, std::unique_ptr<Requesters> requesters = nullptr);
     ~MainWindow() override;
 
     // The routing table: one event, every row in order, then the end test.
@@ -51,30 +53,36 @@ class MainWindow : public QMainWindow {
 
     // What tests and the exit read.
     ShadingState& state() { return *state_; }
-    int h() const { return h_; }
+    Layout layout() const { return layout_; }
+    // H: the window's inner height at start-up, the primary screen's less the layout's margin.
+    int startingHeight() const { return startingHeight_; }
     bool finished() const { return finished_; }
     CanvasView* canvas() const { return canvas_; }
     QScrollArea* scrollArea() const { return scrollArea_; }
-    ImageLabel* previewPane() const { return previewPane_; }
-    ImageLabel* stepStripView() const { return stepStrip_; }
+    ImageView* previewPane() const { return previewPane_; }
+    ImageView* stepStripView() const { return stepStrip_; }
     CoordinatesLabel* coordinatesLabel() const { return label_; }
     QComboBox* colourSelector(int i) const { return selectors_[static_cast<std::size_t>(i)]; }
     QComboBox* toolSelector() const { return toolSelector_; }
     QWidget* surface() const { return surface_; }
-    ImageLabel* markerBandView() const { return markerBandView_; }
+    ImageView* markerBandView() const { return markerBandView_; }
     QTabWidget* sidePanel() const { return sidePanel_; }  // wide layout only
     const QTimer& autosaveTimer() const { return autosaveTimer_; }
     Requesters& requesters() { return *requesters_; }
-    int selectorRebuilds() const { return selectorRebuilds_; }  // tile builds for selector events
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
+    // Start-up, in its order.
+    void buildWindow();
+    void buildPaneAndCanvas(const EventSink& sink);
+    void buildControlRow(const EventSink& sink);
     void buildMenuBar();
     QComboBox* buildColourSelector(QWidget* parent, int id, const QRect& place, int selected,
                                    std::span<const QIcon> swatches);
+    void exportAs(const ExportFormat& format, const FileRequest& request);
     Ramp selectorRamp() const;
     void runRows(const Event& event);
     void placeMarkerBand();
@@ -82,25 +90,25 @@ class MainWindow : public QMainWindow {
                        const FileOutcome& outcome);
     void exitProgram();
 
+    const Layout layout_;
     std::unique_ptr<ShadingState> state_;
     std::unique_ptr<Requesters> requesters_;
     Image markerBand_;
-    int h_ = 0;
+    int startingHeight_ = 0;
     ControlPlaces places_;
     QTimer autosaveTimer_;
     QWidget* surface_ = nullptr;
-    ImageLabel* markerBandView_ = nullptr;
+    ImageView* markerBandView_ = nullptr;
     QTabWidget* sidePanel_ = nullptr;
-    ImageLabel* previewPane_ = nullptr;
+    ImageView* previewPane_ = nullptr;
     QScrollArea* scrollArea_ = nullptr;
     CanvasView* canvas_ = nullptr;
     CoordinatesLabel* label_ = nullptr;
-    ImageLabel* stepStrip_ = nullptr;
+    ImageView* stepStrip_ = nullptr;
     std::array<QComboBox*, 4> selectors_{};
     QComboBox* toolSelector_ = nullptr;
     std::deque<Event> pending_;
     bool inTurn_ = false;
-    int selectorRebuilds_ = 0;
     bool exitFailedOnce_ = false;
     bool finished_ = false;
 };

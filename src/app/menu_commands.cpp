@@ -7,9 +7,8 @@
 #include "app/ids.h"
 #include "app/layout.h"
 #include "app/main_window.h"
-#include "files/ansi_export.h"
+#include "files/export_formats.h"
 #include "files/file_names.h"
-#include "files/png_export.h"
 #include "files/project_file.h"
 
 namespace karvo {
@@ -19,9 +18,6 @@ const FileRequest kOpenRequest{"open file", "*.ast", "*.ast"};
 const FileRequest kSaveRequest{"save file", "*.ast", "*.ast"};
 const FileRequest kAnsiRequest{"export ANSI file", "*.ANS", "ANSI file (*.ANS)|*.ANS"};
 const FileRequest kPngRequest{"Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)|*.PNG"};
-
-// The wide build writes the alpha of its surface, which is opaque.
-constexpr PngPixels kPngPixels = kLayout == Layout::Wide ? PngPixels::Rgba : PngPixels::Rgb;
 
 std::string Answered(const QString& answer, std::string_view extension) {
     return WithExtension(answer.toStdString(), extension);
@@ -45,6 +41,22 @@ void MainWindow::reportFailure(const std::string& what, const std::string& path,
                                   QString::fromStdString(outcome.reason)));
 }
 
+void MainWindow::exportAs(const ExportFormat& format, const FileRequest& request) {
+    // A snapshot of the Canvas is taken before the requester, as the Canvas stands now.
+    Image snapshot;
+    if (format.needsCanvas) snapshot = state_->canvas.image();
+    const QString answer = requesters_->saveFile(request);
+    if (answer.isEmpty()) return;
+    const std::string path = Answered(answer, format.extension);
+    // The wide window writes the alpha of its surface, which is opaque.
+    const PngPixels pixels = layout_ == Layout::Wide ? PngPixels::Rgba : PngPixels::Rgb;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const FileOutcome outcome =
+        format.write(path, {state_->picture, format.needsCanvas ? &snapshot : nullptr, pixels});
+    QApplication::restoreOverrideCursor();
+    reportFailure("could not export", path, outcome);
+}
+
 void MainWindow::runMenuCommand(int item) {
     switch (item) {
         case kMenuOpen: {
@@ -64,28 +76,15 @@ void MainWindow::runMenuCommand(int item) {
         case kMenuQuit:
             state_->quitFlag = true;
             break;
-        case kMenuExportAnsi: {
-            const QString answer = requesters_->saveFile(kAnsiRequest);
-            if (answer.isEmpty()) return;
-            const std::string path = Answered(answer, kAnsiExtension);
-            reportFailure("could not export", path, ExportAnsi(path, state_->picture, kPalette));
+        case kMenuExportAnsi:
+            exportAs(*FindExportFormat("ans"), kAnsiRequest);
             break;
-        }
         case kMenuAbout:
             requesters_->message(kAboutTitle, AboutText().replace('\r', '\n'));
             break;
-        case kMenuExportPng: {
-            // The snapshot is taken before the requester, as the Canvas stands now.
-            const Image snapshot = state_->canvas.image();
-            const QString answer = requesters_->saveFile(kPngRequest);
-            if (answer.isEmpty()) return;
-            const std::string path = Answered(answer, kPngExtension);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const FileOutcome outcome = ExportPng(path, snapshot, kPngPixels);
-            QApplication::restoreOverrideCursor();
-            reportFailure("could not export", path, outcome);
+        case kMenuExportPng:
+            exportAs(*FindExportFormat("png"), kPngRequest);
             break;
-        }
         case kMenuEraseTemporaryFile: {
             const std::string path = AutosavePath();
             std::error_code error;

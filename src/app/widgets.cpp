@@ -3,15 +3,13 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QStyleOptionComboBox>
-#include <QStylePainter>
 
 #include "app/ids.h"
 #include "model/shade_masks.h"
 
 namespace karvo {
 
-QImage ImageView(const Image& image) {
+QImage QImageOver(const Image& image) {
     return QImage(reinterpret_cast<const uchar*>(image.pixels().data()), image.width(),
                   image.height(), image.width() * 4, QImage::Format_RGBX8888);
 }
@@ -30,7 +28,7 @@ void CanvasView::updateCell(int x, int y) {
 void CanvasView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect r = event->rect();
-    painter.drawImage(r.topLeft(), ImageView(canvas_.drawn(r.top(), r.bottom())), r);
+    painter.drawImage(r.topLeft(), QImageOver(canvas_.drawn(r.top(), r.bottom())), r);
 }
 
 void CanvasView::report(QMouseEvent* event, EventType type) {
@@ -53,28 +51,28 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
     report(event, EventType::PointerMoved);
 }
 
-ImageLabel::ImageLabel(const Image& image, QWidget* parent, int reportingId, EventSink sink)
+ImageView::ImageView(const Image& image, QWidget* parent, int reportingId, EventSink sink)
     : QFrame(parent), image_(image), id_(reportingId), sink_(std::move(sink)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ImageLabel::paintEvent(QPaintEvent* event) {
+void ImageView::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect inside = contentsRect();
     painter.fillRect(inside, Qt::black);  // where the image is smaller than the view
     painter.setClipRect(inside);
-    painter.drawImage(inside.topLeft(), ImageView(image_));
+    painter.drawImage(inside.topLeft(), QImageOver(image_));
 }
 
-void ImageLabel::mousePressEvent(QMouseEvent* event) {
+void ImageView::mousePressEvent(QMouseEvent* event) {
     if (id_ < 0) return;
     const EventType type =
         event->button() == Qt::RightButton ? EventType::RightClick : EventType::Click;
     sink_(Event{EventKind::Control, id_, type});
 }
 
-void ImageLabel::mouseDoubleClickEvent(QMouseEvent*) {
+void ImageView::mouseDoubleClickEvent(QMouseEvent*) {
     if (id_ >= 0) sink_(Event{EventKind::Control, id_, EventType::DoubleClick});
 }
 
@@ -86,22 +84,6 @@ CoordinatesLabel::CoordinatesLabel(QWidget* parent) : QLabel(parent) {
 void CoordinatesLabel::setCoordinates(const std::string& text) {
     text_ = text;
     setText(QString::fromStdString(text).replace('\r', '\n'));
-}
-
-void SwatchSelector::showPopup() {
-    if (iconSize() != kSwatchSize) setIconSize(kSwatchSize);
-    QComboBox::showPopup();
-}
-
-void SwatchSelector::paintEvent(QPaintEvent*) {
-    // QComboBox's own painting, with the swatch size whether or not the list exists yet.
-    QStylePainter painter(this);
-    painter.setPen(palette().color(QPalette::Text));
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    option.iconSize = kSwatchSize;
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 }  // namespace karvo

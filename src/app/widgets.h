@@ -2,7 +2,6 @@
 // the user does into Events for the routing table.
 #pragma once
 
-#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QWidget>
@@ -18,7 +17,7 @@ namespace karvo {
 using EventSink = std::function<void(const Event&)>;
 
 // A QImage over the Image's own buffer; valid while the Image keeps its size.
-QImage ImageView(const Image& image);
+QImage QImageOver(const Image& image);
 
 // The 640 x 16000 drawing surface. It reports presses (a double click as a press) and moves
 // while a button is held; Qt keeps delivering moves to it while a button is down, also
@@ -42,9 +41,9 @@ class CanvasView : public QWidget {
 
 // An image view, optionally framed; with an id it reports clicks, right clicks and double
 // clicks as control events of that id.
-class ImageLabel : public QFrame {
+class ImageView : public QFrame {
   public:
-    ImageLabel(const Image& image, QWidget* parent, int reportingId = -1, EventSink sink = {});
+    ImageView(const Image& image, QWidget* parent, int reportingId = -1, EventSink sink = {});
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,19 +65,6 @@ class CoordinatesLabel : public QLabel {
 
   private:
     std::string text_;
-};
-
-// A ColourSelector: a combo box of 20 x 12 colour swatches. Its popup list is made when it
-// first opens; handing the list the swatch size at start-up would make it then, for each of
-// the four, before the window shows.
-class SwatchSelector : public QComboBox {
-  public:
-    static constexpr QSize kSwatchSize{20, 12};
-    explicit SwatchSelector(QWidget* parent) : QComboBox(parent) {}
-    void showPopup() override;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace karvo

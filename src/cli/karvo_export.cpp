@@ -1,5 +1,7 @@
 // karvo-export: writes the ANSI file and/or the PNG image of project files without a
 // window, through the same loader, renderer and writers as the program's menu.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,9 +11,8 @@
 #include <vector>
 
 #include "engine/render.h"
-#include "files/ansi_export.h"
+#include "files/export_formats.h"
 #include "files/file_names.h"
-#include "files/png_export.h"
 #include "files/project_file.h"
 
 namespace {
@@ -47,8 +48,8 @@ examples:
 )";
 
 struct Options {
-    bool ansi = false;
-    bool png = false;
+    // By row of kExportFormats; the outputs of a project are written in the table's order.
+    std::array<bool, kExportFormats.size()> formats{};
     std::optional<std::string> output;
     PngPixels pixels = PngPixels::Rgb;
     std::vector<std::string> inputs;
@@ -74,13 +75,9 @@ bool ParseFormats(const std::string& text, Options& o) {
         const std::size_t comma = text.find(',', start);
         const std::string one =
             text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (one == "ans") {
-            o.ansi = true;
-        } else if (one == "png") {
-            o.png = true;
-        } else {
-            return Usage("unknown format '" + one + "' (ans or png)");
-        }
+        const ExportFormat* format = FindExportFormat(one);
+        if (!format) return Usage("unknown format '" + one + "' (ans or png)");
+        o.formats[static_cast<std::size_t>(format - kExportFormats.data())] = true;
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -133,15 +130,15 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
     if (o.inputs.empty()) return Usage("no project file given");
     const bool toFolder = OutputIsFolder(o);
     if (!formatGiven) {
-        if (o.output && !toFolder && EndsWithNoCase(*o.output, kAnsiExtension)) {
-            o.ansi = true;
-        } else if (o.output && !toFolder && EndsWithNoCase(*o.output, kPngExtension)) {
-            o.png = true;
-        } else {
+        for (std::size_t i = 0; i < kExportFormats.size() && o.output && !toFolder; ++i) {
+            if (EndsWithNoCase(*o.output, kExportFormats[i].extension)) o.formats[i] = true;
+        }
+        if (std::count(o.formats.begin(), o.formats.end(), true) == 0) {
             return Usage("choose a format with --format, or an output ending in .ans or .png");
         }
     }
-    if (o.output && !toFolder && (o.inputs.size() > 1 || (o.ansi && o.png))) {
+    const auto outputsPerInput = std::count(o.formats.begin(), o.formats.end(), true);
+    if (o.output && !toFolder && (o.inputs.size() > 1 || outputsPerInput > 1)) {
         return Usage("several outputs need --output to name a folder");
     }
     return true;
@@ -170,20 +167,17 @@ class Exporter {
         const FileOutcome loaded = LoadProject(input, *picture_);
         if (!loaded) return fail(input, loaded.reason);
         bool ok = true;
-        if (options_.ansi) {
-            const std::string out = OutputPath(options_, input, kAnsiExtension);
-            ok &= write(out, [&] { return ExportAnsi(out, *picture_, kPalette); });
-        }
-        if (options_.png) {
-            const std::string out = OutputPath(options_, input, kPngExtension);
+        bool drawn = false;
+        for (std::size_t i = 0; i < kExportFormats.size(); ++i) {
+            if (!options_.formats[i]) continue;
+            const ExportFormat& format = kExportFormats[i];
+            const std::string out = OutputPath(options_, input, format.extension);
             ok &= write(out, [&] {
-                // The 40 MB Canvas only when a PNG is asked for.
-                if (!canvas_) {
-                    canvas_ = std::make_unique<Image>(kCanvasWidth, kCanvasHeight);
-                    preview_ = std::make_unique<Image>(kPreviewWidth, kPreviewHeight);
+                if (format.needsCanvas && !drawn) {
+                    drawCanvas();
+                    drawn = true;
                 }
-                RedrawPicture(*picture_, *canvas_, *preview_);
-                return ExportPng(out, *canvas_, options_.pixels);
+                return format.write(out, {*picture_, canvas_.get(), options_.pixels});
             });
         }
         return ok;
@@ -197,6 +191,15 @@ class Exporter {
         }
         const FileOutcome outcome = writeIt();
         return outcome ? true : fail(out, outcome.reason);
+    }
+
+    // The 40 MB Canvas only when a format asks for it.
+    void drawCanvas() {
+        if (!canvas_) {
+            canvas_ = std::make_unique<Image>(kCanvasWidth, kCanvasHeight);
+            preview_ = std::make_unique<Image>(kPreviewWidth, kPreviewHeight);
+        }
+        RedrawPictureNow(*picture_, *canvas_, *preview_);
     }
 
     static bool fail(const std::string& file, const std::string& reason) {

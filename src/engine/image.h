@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/large_array.h"
 #include "model/colour.h"
-#include "model/large_array.h"
 
 namespace karvo {
 

@@ -55,11 +55,11 @@ void DrawCellRow(const Picture& picture, int y, Image& canvas, Image* preview) {
 
 }  // namespace
 
-void RedrawPicture(const Picture& picture, Image& canvas, Image& preview) {
+void RedrawPictureNow(const Picture& picture, Image& canvas, Image& preview) {
     for (int y = 0; y < kVisibleRows; ++y) DrawCellRow(picture, y, canvas, &preview);
 }
 
-void RedrawPicture(const Picture& picture, Canvas& canvas, Image& preview) {
+void RedrawPictureLater(const Picture& picture, Canvas& canvas, Image& preview) {
     for (int y = 0; y < kVisibleRows; ++y) {
         for (int x = 0; x < kVisibleColumns; ++x) {
             const Cell& cell = picture.at(x, y);

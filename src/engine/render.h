@@ -48,10 +48,11 @@ class Canvas {
 };
 
 // Every visible Cell from its own colours: its Level's mask on the Canvas, the blend of its
-// pair in the Preview. Column 80 and row 1000 are not drawn.
-void RedrawPicture(const Picture& picture, Image& canvas, Image& preview);
-// The same for the window's Canvas, whose rows are drawn when they are first needed.
-void RedrawPicture(const Picture& picture, Canvas& canvas, Image& preview);
+// pair in the Preview, every pixel now. Column 80 and row 1000 are not drawn.
+void RedrawPictureNow(const Picture& picture, Image& canvas, Image& preview);
+// The same for the window's Canvas: the Preview is drawn now, the Canvas rows are only
+// marked and drawn when they are first needed.
+void RedrawPictureLater(const Picture& picture, Canvas& canvas, Image& preview);
 
 // The Cell's two Preview pixels, blended from the Ramp of the colour selectors.
 void PlotPreviewCell(Image& preview, const Ramp& selectorRamp, int x, int y, int step);

@@ -34,10 +34,4 @@ FileOutcome AtomicFile::commit() {
     return FileOutcome::Success();
 }
 
-FileOutcome WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-    AtomicFile file(path);
-    file.write(bytes);
-    return file.commit();
-}
-
 }  // namespace karvo

@@ -31,6 +31,4 @@ class AtomicFile {
     std::string error_;
 };
 
-FileOutcome WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
-
 }  // namespace karvo

@@ -2,8 +2,7 @@
 #pragma once
 
 #include <cstdint>
-
-#include "model/large_array.h"
+#include <vector>
 
 namespace karvo {
 
@@ -33,7 +32,7 @@ class Picture {
     const Cell& at(int x, int y) const {
         return cells_[static_cast<std::size_t>(y * kPictureColumns + x)];
     }
-    using Cells = LargeArray<Cell>;
+    using Cells = std::vector<Cell>;
     // Rows 0..1000, each of columns 0..80.
     Cells& cells() { return cells_; }
     const Cells& cells() const { return cells_; }

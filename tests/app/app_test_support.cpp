@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QTest>
 #include <atomic>
-
-#include "app/program_style.h"
+#include <cstdio>
+#include <string_view>
 
 namespace karvo::test {
 
@@ -32,8 +32,18 @@ InFreshFolder::~InFreshFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-StartedWindow::StartedWindow()
-    : window(std::make_unique<MainWindow>(std::make_unique<FakeRequesters>(log))) {
+namespace {
+Layout gLayout = Layout::Compact;
+}  // namespace
+
+Layout TestLayout() {
+    return gLayout;
+}
+
+StartedWindow::StartedWindow() : StartedWindow(TestLayout()) {}
+
+StartedWindow::StartedWindow(Layout layout)
+    : window(std::make_unique<MainWindow>(layout, std::make_unique<FakeRequesters>(log))) {
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 }
@@ -47,8 +57,17 @@ void StartedWindow::choose(int item, const QString& answer) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);  // takes out gtest's own arguments
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--layout=wide") {
+            karvo::test::gLayout = karvo::Layout::Wide;
+        } else if (a != "--layout=compact") {
+            std::fprintf(stderr, "unknown argument %s (--layout=compact or --layout=wide)\n",
+                         argv[i]);
+            return 2;
+        }
+    }
     QApplication app(argc, argv);
-    QApplication::setStyle(new karvo::ProgramStyle);  // as the program runs
-    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

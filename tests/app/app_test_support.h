@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/layout.h"
 #include "app/main_window.h"
 #include "app/requesters.h"
 
@@ -60,10 +61,15 @@ class InFreshFolder {
     bool owned_ = true;
 };
 
+// The layout this run tests, from the argument --layout=compact or --layout=wide.
+Layout TestLayout();
+
+// A window of the run's layout (or of the one given), shown, with a fresh log.
 struct StartedWindow {
     std::shared_ptr<FakeRequesters::Log> log = std::make_shared<FakeRequesters::Log>();
     std::unique_ptr<MainWindow> window;
     StartedWindow();
+    explicit StartedWindow(Layout layout);
     // Chooses a menu item whose requester will be answered with answer.
     void choose(int item, const QString& answer);
 };

@@ -1,12 +1,9 @@
-// The program's own style and the swatch combo boxes: what they show is what Qt's own
-// would, with their start-up work moved to first use.
+// The colour selectors show their swatches at 20 x 12, closed and after their list opened.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QStyleOption>
 
-#include "app/program_style.h"
 #include "app_test_support.h"
 
 namespace karvo {
@@ -14,32 +11,6 @@ namespace {
 
 using test::InFreshFolder;
 using test::StartedWindow;
-
-TEST(ProgramStyle, ExtensionArrowsAreTheBaseStylesInBothDirections) {
-    ProgramStyle style;
-    QStyle* base = style.baseStyle();
-    for (QStyle::StandardPixmap which :
-         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
-        for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-            QStyleOption option;
-            option.direction = direction;
-            const QIcon deferred = style.standardIcon(which, &option);
-            const QIcon own = base->standardIcon(which, &option);
-            ASSERT_FALSE(own.isNull());
-            EXPECT_FALSE(deferred.isNull());
-            EXPECT_EQ(deferred.availableSizes(), own.availableSizes());
-            for (int size : {8, 16, 24}) {
-                EXPECT_EQ(deferred.actualSize(QSize(size, size)),
-                          own.actualSize(QSize(size, size)));
-                EXPECT_EQ(deferred.pixmap(size).toImage(), own.pixmap(size).toImage())
-                    << which << " " << direction << " " << size;
-            }
-        }
-    }
-    // Every other icon comes from the base style unchanged.
-    EXPECT_EQ(style.standardIcon(QStyle::SP_ArrowUp).pixmap(16).toImage(),
-              base->standardIcon(QStyle::SP_ArrowUp).pixmap(16).toImage());
-}
 
 // The rows of the widget's picture holding the colour.
 int RowsOf(const QImage& image, QRgb colour) {

@@ -141,10 +141,8 @@ TEST(Fault, AFolderRemovedAfterTheAnswerFailsTheWriteCleanly) {
 
 TEST(Fault, KilledDuringAutosavesTheFileIsAlwaysOneWholePicture) {
     InFreshFolder folder;
-    auto a = std::make_unique<Picture>();
-    auto b = std::make_unique<Picture>();
-    for (Cell& c : a->cells()) c.step = 3;
-    for (Cell& c : b->cells()) c.colourD = 0xFFFFFF;
+    const auto a = test::PictureA();
+    const auto b = test::PictureB();
     const Bytes bytesA = EncodeProject(*a), bytesB = EncodeProject(*b);
     std::mt19937 random(99);
     int seenA = 0, seenB = 0, strays = 0;

@@ -121,9 +121,9 @@ TEST(Menu, AboutShowsItsTitleAndLinesInOrder) {
     EXPECT_FALSE(s.log->messages[0].contains('\r'));
 }
 
-// Both builds run this and must meet the same fingerprints: project and ANSI files do not
+// Both layouts run this and must meet the same fingerprints: project and ANSI files do not
 // depend on the layout.
-TEST(Menu, SaveAndAnsiBytesAreTheSameInEveryBuild) {
+TEST(Menu, SavedAndExportedBytesArePinned) {
     InFreshFolder folder;
     const auto picture = test::FixedPicture();
     ASSERT_TRUE(SaveProject("in.ast", *picture));
@@ -131,10 +131,15 @@ TEST(Menu, SaveAndAnsiBytesAreTheSameInEveryBuild) {
     s.choose(kMenuOpen, "in.ast");
     s.choose(kMenuSave, "out");
     s.choose(kMenuExportAnsi, "out");
+    s.choose(kMenuExportPng, "out");
     const auto project = test::ReadBytes("out.ast");
     EXPECT_EQ(project, EncodeProject(*picture));
     EXPECT_EQ(test::Fingerprint(project), test::kFixedProjectFingerprint);
     EXPECT_EQ(test::Fingerprint(test::ReadBytes("out.ans")), test::kFixedAnsiFingerprint);
+    // The PNG differs between the layouts only by its pixel format.
+    EXPECT_EQ(test::Fingerprint(test::ReadBytes("out.png")), test::TestLayout() == Layout::Wide
+                                                                 ? test::kFixedPngRgbaFingerprint
+                                                                 : test::kFixedPngRgbFingerprint);
 }
 
 TEST(Menu, PngIsTheWholeCanvasFromTheTopWhateverTheScroll) {
@@ -147,8 +152,8 @@ TEST(Menu, PngIsTheWholeCanvasFromTheTopWhateverTheScroll) {
     w.turn(Event{EventKind::Control, kCanvasId, EventType::LeftPressed, 8 * 5, 16 * 2});
     w.scrollArea()->verticalScrollBar()->setValue(5000);
     s.choose(kMenuExportPng, "pic");
-    // The wide build writes colour type 6 with the opaque alpha of its surface.
-    const bool alpha = kLayout == Layout::Wide;
+    // The wide window writes colour type 6 with the opaque alpha of its surface.
+    const bool alpha = test::TestLayout() == Layout::Wide;
     const int channels = alpha ? 4 : 3;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

@@ -1,4 +1,4 @@
-// The wide build's side panel: switching tabs, and painting while the first page is hidden.
+// The wide window's side panel: switching tabs, and painting while the first page is hidden.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -16,6 +16,7 @@ using test::InFreshFolder;
 using test::StartedWindow;
 
 TEST(WideLayout, OtherTabsChangeNothingAndTheFirstTabSelectsAgain) {
+    if (test::TestLayout() != Layout::Wide) GTEST_SKIP() << "the side panel is the wide layout's";
     InFreshFolder folder;
     StartedWindow s;
     MainWindow& w = *s.window;

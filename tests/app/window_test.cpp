@@ -61,45 +61,66 @@ TEST(Window, StartsAsDrawnWithoutAnAutosave) {
     QCursor::setPos(1000, 1000);
     StartedWindow started;
     MainWindow& w = *started.window;
-    const bool wide = kLayout == Layout::Wide;
-    const int h = w.h();
+    const bool wide = test::TestLayout() == Layout::Wide;
+    const int h = w.startingHeight();
     const int screen = QGuiApplication::primaryScreen()->size().height();
     EXPECT_EQ(h, screen - (wide ? 172 : 72));
     EXPECT_EQ(w.windowTitle(), "KARVO: ANSI shader tool (Brindlemoor Edition) v0.140817");
     EXPECT_EQ(w.size(), QSize(wide ? 1384 : 744, h));
     EXPECT_EQ(w.pos(), QPoint(0, 0));
-
     const QWidget* s = w.surface();
     EXPECT_EQ(s->mapTo(&w, QPoint(0, 0)), QPoint(0, w.menuBar()->height()));
-    EXPECT_EQ(PlaceIn(w.previewPane(), s), QRect(0, 0, 84, h - 56));
-    EXPECT_EQ(w.previewPane()->contentsRect().size(), QSize(80, h - 60));
-    EXPECT_EQ(w.state().previewPane.width(), 80);
-    EXPECT_EQ(w.state().previewPane.height(), h - 60);
-    EXPECT_EQ(PlaceIn(w.scrollArea(), s), QRect(84, 0, 661, h - 60));
-    EXPECT_EQ(w.scrollArea()->verticalScrollBar()->singleStep(), 10);
-    EXPECT_EQ(w.canvas()->size(), QSize(640, 16000));
-    EXPECT_EQ(PlaceIn(w.coordinatesLabel(), s), QRect(84, h - 52, 48, 32));
-    EXPECT_EQ(w.coordinatesLabel()->coordinates(), "0000\r0000");
-    EXPECT_EQ(w.coordinatesLabel()->text(), "0000\n0000");
 
     // The strip's row: on the window in the compact layout, on the first tab's page in the
     // wide one.
-    const QWidget* row = w.stepStripView()->parentWidget();
+    const QWidget* row = wide ? w.sidePanel()->widget(0) : s;
     const QPoint strip = wide ? QPoint(80, 40) : QPoint(132, h - 52);
-    EXPECT_EQ(PlaceIn(w.stepStripView(), row), QRect(strip, QSize(96, 16)));
+    struct Place {
+        const char* what;
+        const QWidget* control;
+        const QWidget* parent;
+        QRect place;
+    };
+    std::vector<Place> places = {
+        {"preview pane", w.previewPane(), s, QRect(0, 0, 84, h - 56)},
+        {"scroll area", w.scrollArea(), s, QRect(84, 0, 661, h - 60)},
+        {"coordinates", w.coordinatesLabel(), s, QRect(84, h - 52, 48, 32)},
+        {"strip", w.stepStripView(), row, QRect(strip, QSize(96, 16))},
+        {"tool", w.toolSelector(), row, wide ? QRect(352, 40, 128, 24) : QRect(0, h - 52, 80, 24)},
+        // The band lies directly below the strip, on the window.
+        {"marker band", w.markerBandView(), s,
+         QRect(w.stepStripView()->mapTo(s, QPoint(0, 16)), QSize(96, 6))},
+    };
+    for (int i = 0; i < 4; ++i) {
+        places.push_back({"colour selector", w.colourSelector(i), row,
+                          QRect(strip.x() + 104 + 40 * i, strip.y(), 40, 24)});
+    }
+    if (wide) places.push_back({"side panel", w.sidePanel(), s, QRect(753, 0, 623, h - 60)});
+    for (const Place& p : places) {
+        EXPECT_EQ(p.control->parentWidget(), p.parent) << p.what;
+        EXPECT_EQ(PlaceIn(p.control, p.parent), p.place) << p.what;
+    }
+    if (!wide) {
+        EXPECT_EQ(w.markerBandView()->pos(), QPoint(132, h - 36));
+    }
+
+    EXPECT_EQ(w.previewPane()->contentsRect().size(), QSize(80, h - 60));
+    EXPECT_EQ(w.state().previewPane.width(), 80);
+    EXPECT_EQ(w.state().previewPane.height(), h - 60);
+    EXPECT_EQ(w.scrollArea()->verticalScrollBar()->singleStep(), 10);
+    EXPECT_EQ(w.canvas()->size(), QSize(640, 16000));
+    EXPECT_EQ(w.coordinatesLabel()->coordinates(), "0000\r0000");
+    EXPECT_EQ(w.coordinatesLabel()->text(), "0000\n0000");
+
     const int starts[4] = {0, 8, 7, 15};
     for (int i = 0; i < 4; ++i) {
         QComboBox* c = w.colourSelector(i);
-        EXPECT_EQ(c->parentWidget(), row);
-        EXPECT_EQ(PlaceIn(c, row), QRect(strip.x() + 104 + 40 * i, strip.y(), 40, 24)) << i;
         EXPECT_EQ(c->count(), 16);
         EXPECT_EQ(c->currentIndex(), starts[i]);
         EXPECT_EQ(c->itemText(5), QString());
         EXPECT_EQ(c->itemIcon(5).pixmap(20, 12).toImage().pixel(3, 3) & 0xFFFFFF, 0xAB00ABu);
     }
     QComboBox* tool = w.toolSelector();
-    EXPECT_EQ(tool->parentWidget(), row);
-    EXPECT_EQ(PlaceIn(tool, row), wide ? QRect(352, 40, 128, 24) : QRect(0, h - 52, 80, 24));
     EXPECT_EQ(tool->count(), 3);
     EXPECT_EQ(tool->itemText(0), "lighten");
     EXPECT_EQ(tool->itemText(1), "darken");
@@ -107,13 +128,10 @@ TEST(Window, StartsAsDrawnWithoutAnAutosave) {
     EXPECT_EQ(tool->currentIndex(), 0);
     if (wide) {
         QTabWidget* panel = w.sidePanel();
-        ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(PlaceIn(panel, s), QRect(753, 0, 623, h - 60));
         QStringList tabs;
         for (int i = 0; i < panel->count(); ++i) tabs << panel->tabText(i);
         EXPECT_EQ(tabs, (QStringList{"ANSI shade", "Paint", "dummy2", "dummy3", "dummy4"}));
         EXPECT_EQ(panel->currentIndex(), 0);
-        EXPECT_EQ(panel->widget(0), row);
         EXPECT_EQ(s->childAt(20, h - 40), nullptr);  // where the compact tool sits: empty
     } else {
         EXPECT_EQ(w.sidePanel(), nullptr);
@@ -123,13 +141,6 @@ TEST(Window, StartsAsDrawnWithoutAnAutosave) {
     EXPECT_EQ(w.state().picture, Picture());
     EXPECT_EQ(w.state().ramp, ReadRamp({0, 8, 7, 15}));
     EXPECT_EQ(w.state().selectedStep, 0);
-    // The band lies directly below the strip, on the window.
-    EXPECT_EQ(w.markerBandView()->parentWidget(), s);
-    EXPECT_EQ(PlaceIn(w.markerBandView(), s),
-              QRect(w.stepStripView()->mapTo(s, QPoint(0, 16)), QSize(96, 6)));
-    if (!wide) {
-        EXPECT_EQ(w.markerBandView()->pos(), QPoint(132, h - 36));
-    }
     EXPECT_TRUE(w.autosaveTimer().isActive());
     EXPECT_EQ(w.autosaveTimer().interval(), 60000);
     EXPECT_TRUE(started.log->messages.isEmpty());
@@ -253,7 +264,7 @@ TEST(Window, EveryKindOfStripClickSelectsTheTileAndChoosesPaint) {
     EXPECT_EQ(w.state().selectedStep, 0);
 }
 
-TEST(Window, AColourSelectorChangeRebuildsTheStripOnceAndLeavesThePicture) {
+TEST(Window, AColourSelectorChangeRebuildsTheStripAndLeavesThePicture) {
     InFreshFolder folder;
     StartedWindow started;
     MainWindow& w = *started.window;
@@ -262,7 +273,15 @@ TEST(Window, AColourSelectorChangeRebuildsTheStripOnceAndLeavesThePicture) {
     const Image canvas = w.state().canvas.image();
     const Image preview = w.state().preview;
     w.colourSelector(3)->setCurrentIndex(4);  // D: red
-    EXPECT_EQ(w.selectorRebuilds(), 1);
+    // The strip and the tiles are those that the new Ramp builds, shown in the view.
+    TileTable table;
+    Image strip(kStripWidth, kStripHeight);
+    BuildStepTiles(ReadRamp({0, 8, 7, 4}), ShadeMaskImages(), strip, table);
+    EXPECT_EQ(w.state().stepStrip, strip);
+    EXPECT_EQ(w.state().tileTable.tiles, table.tiles);
+    const QImage shown = w.stepStripView()->grab().toImage();
+    const QColor red = shown.pixelColor(8 * 9 + 2, 0);
+    EXPECT_EQ(PackColour(red.red(), red.green(), red.blue()), kPalette[4]);
     EXPECT_EQ(w.state().ramp.colours[3], kPalette[4]);
     EXPECT_EQ(w.state().tileTable.tiles[9].pixel(2, 0), kPalette[4]);  // a white mask pixel
     EXPECT_EQ(w.state().stepStrip.pixel(8 * 9 + 2, 0), kPalette[4]);

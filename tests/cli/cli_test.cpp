@@ -6,9 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/render.h"
-#include "files/ansi_export.h"
-#include "files/png_export.h"
 #include "files/project_file.h"
 #include "test_support.h"
 
@@ -41,17 +38,6 @@ ProcessRun Export(const fs::path& dir, const std::string& args) {
 
 int Lines(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
-Bytes PngOf(const Picture& picture, PngPixels pixels, const test::TempDir& dir) {
-    auto canvas = std::make_unique<Image>(kCanvasWidth, kCanvasHeight);
-    auto preview = std::make_unique<Image>(kPreviewWidth, kPreviewHeight);
-    RedrawPicture(picture, *canvas, *preview);
-    const std::string path = dir.file("expected.png");
-    EXPECT_TRUE(ExportPng(path, *canvas, pixels));
-    Bytes bytes = test::ReadBytes(path);
-    fs::remove(path);
-    return bytes;
 }
 
 TEST(KarvoExport, HelpShowsUsageAndExamples) {
@@ -91,15 +77,17 @@ TEST(KarvoExport, WritesWhatTheMenuWritesForTheSamePicture) {
     ProcessRun run = Export(dir.path(), "-f ans,png pic.ast");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.err.empty());
-    const Bytes ansi = test::ReadBytes(dir.path() / "pic.ans");
-    EXPECT_EQ(ansi, EncodeAnsi(*picture, kPalette));
-    EXPECT_EQ(test::Fingerprint(ansi), test::kFixedAnsiFingerprint);  // as the app's test pins
-    EXPECT_EQ(test::ReadBytes(dir.path() / "pic.png"), PngOf(*picture, PngPixels::Rgb, dir));
+    // The fingerprints the menu's files are pinned to in the app tests.
+    EXPECT_EQ(test::Fingerprint(test::ReadBytes(dir.path() / "pic.ans")),
+              test::kFixedAnsiFingerprint);
+    EXPECT_EQ(test::Fingerprint(test::ReadBytes(dir.path() / "pic.png")),
+              test::kFixedPngRgbFingerprint);
 
     // The output's extension chooses the format, the layout the PNG's pixels.
     run = Export(dir.path(), "--layout wide -o Poster.PNG pic.ast");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(test::ReadBytes(dir.path() / "Poster.PNG"), PngOf(*picture, PngPixels::Rgba, dir));
+    EXPECT_EQ(test::Fingerprint(test::ReadBytes(dir.path() / "Poster.PNG")),
+              test::kFixedPngRgbaFingerprint);
 }
 
 TEST(KarvoExport, AFolderTakesOneOutputPerProject) {

@@ -12,6 +12,7 @@
 #include "engine/tools.h"
 #include "files/ansi_export.h"
 #include "files/project_file.h"
+#include "model/step.h"
 
 namespace karvo {
 namespace {
@@ -36,12 +37,19 @@ struct Tail {
 void CheckProjectBytes(const std::uint8_t* data, std::size_t size) {
     // One state for all inputs: decoding overwrites every Cell, redrawing every pixel.
     static ShadingState* const state = new ShadingState();
+    static Image* const fresh = new Image(kCanvasWidth, kCanvasHeight);
+    static Image* const freshPreview = new Image(kPreviewWidth, kPreviewHeight);
     DecodeProject({data, size}, state->picture);
-    RedrawPicture(state->picture, state->canvas, state->preview);
+    RedrawPictureLater(state->picture, state->canvas, state->preview);
 
     Tail tail{data, size};
-    RefreshPaneImage(state->preview, tail.next() * 8, 900, state->previewPane);
-    Require(state->previewPane.height() == 900, "pane height");
+    const int offset = tail.next() * 8;
+    RefreshPaneImage(state->preview, offset, 900, state->previewPane);
+    for (int r = 0; r < 900; r += 97) {
+        const int source = offset + r;
+        const Colour want = source < kPreviewHeight ? state->preview.pixel(5, source) : kBlack;
+        Require(state->previewPane.pixel(5, r) == want, "pane row copies its Preview row");
+    }
 
     const Ramp ramp = ReadRamp({tail.next(), tail.next(), tail.next(), tail.next()});
     BuildStepTiles(ramp, state->masks, state->stepStrip, state->tileTable);
@@ -57,8 +65,21 @@ void CheckProjectBytes(const std::uint8_t* data, std::size_t size) {
             Require(cell.step >= 0 && cell.step < kStepCount, "stored Step in range");
         }
     }
-    Require(state->canvas.image().height() == kCanvasHeight, "every Canvas row drawn");
-    Require(EncodeAnsi(state->picture, kPalette).size() == kAnsiFileBytes, "ANSI length");
+    // Painting stores the Ramp it draws with, so the Canvas and the Preview are what a fresh
+    // drawing of the Picture gives, whatever the file held.
+    RedrawPictureNow(state->picture, *fresh, *freshPreview);
+    Require(state->canvas.image() == *fresh, "Canvas equals a fresh redraw");
+    Require(state->preview == *freshPreview, "Preview equals a fresh redraw");
+
+    const std::vector<std::uint8_t> ansi = EncodeAnsi(state->picture, kPalette);
+    static constexpr std::uint8_t kGlyphs[4] = {0x00, 0xB0, 0xB1, 0xB2};
+    for (int y = 0; y < kVisibleRows; y += 7) {
+        for (int x = 0; x < kVisibleColumns; x += 3) {
+            const std::uint8_t* code = &ansi[(static_cast<std::size_t>(y) * 80 + x) * 15];
+            Require(code[0] == 0x1B && code[13] == 'm', "a code per Cell");
+            Require(code[14] == kGlyphs[LevelOf(state->picture.at(x, y).step)], "the Level glyph");
+        }
+    }
 }
 
 void WriteSeeds(const std::string& folder) {

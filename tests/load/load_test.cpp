@@ -121,16 +121,23 @@ TEST(Load, AHundredExportsOfEachKindAreAllTheSame) {
     ExpectFlat(before, "exports");
 }
 
-TEST(Load, TenThousandColourChangesRebuildEachTimeAndStayFlat) {
+TEST(Load, TenThousandColourChangesEachShowInTheStripAndStayFlat) {
     InFreshFolder folder;
     StartedWindow s;
+    // Where the strip shows each Ramp colour in its top row: solid A, B and C at Steps 0, 4
+    // and 8, and D in the first pixel of Step 11.
+    constexpr int kShownAt[4] = {0, 32, 64, 88};
     long before = 0;
+    int stale = 0;  // changes after which the strip did not show the new colour
     for (int i = 0; i < 10000; ++i) {
         QComboBox* selector = s.window->colourSelector(i % 4);
-        selector->setCurrentIndex((selector->currentIndex() + 1) % 16);
+        const int item = (selector->currentIndex() + 1) % 16;
+        selector->setCurrentIndex(item);
+        stale += s.window->state().stepStrip.pixel(kShownAt[i % 4], 0) !=
+                 kPalette[static_cast<std::size_t>(item)];
         if (i == 1000) before = ResidentKb();
     }
-    EXPECT_EQ(s.window->selectorRebuilds(), 10000);
+    EXPECT_EQ(stale, 0);
     ExpectFlat(before, "colour changes");
 }
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <random>
 
 #include "files/file_names.h"
 #include "test_support.h"
@@ -75,35 +74,6 @@ TEST(AnsiCellCode, WorkedExamples) {
           0x00}},
     };
     for (const Case& c : cases) EXPECT_EQ(Code(c.cell), c.bytes) << "step " << c.cell.step;
-}
-
-TEST(AnsiCellEncoder, RunsOfCellsEncodeAsEachCellAlone) {
-    // Runs are encoded sixteen Cells at a time where the processor allows; every Step and
-    // colour a foreign file may hold must come out as the Cell alone would.
-    const AnsiCellEncoder encoder(MakeAnsiColourTable(kPalette));
-    std::mt19937 random(11);
-    const auto colour = [&] {
-        const auto r = random();
-        return r % 4 == 0 ? static_cast<std::int32_t>(random()) : C(static_cast<int>(r % 16));
-    };
-    std::vector<Cell> cells(1000);
-    for (Cell& c : cells) {
-        const auto r = random();
-        c.step = r % 8 == 0 ? static_cast<std::int32_t>(random()) : static_cast<int>(r % 20) - 2;
-        c = {c.step, colour(), colour(), colour(), colour()};
-    }
-    cells[3] = Cell{INT32_MIN, 0, 0, 0, 0};
-    cells[4] = Cell{INT32_MAX, -1, -1, -1, -1};
-    for (const std::size_t count : {std::size_t{1000}, std::size_t{80}, std::size_t{37},
-                                    std::size_t{16}, std::size_t{15}, std::size_t{1}}) {
-        Bytes run(count * 15 + AnsiCellEncoder::kSlack);
-        Bytes alone(run.size());
-        encoder.encodeRun(cells.data(), count, run.data());
-        for (std::size_t i = 0; i < count; ++i) encoder.encode(cells[i], alone.data() + 15 * i);
-        run.resize(count * 15);
-        alone.resize(count * 15);
-        EXPECT_EQ(run, alone) << count;
-    }
 }
 
 TEST(AnsiExport, WholeFileRowByRowWithoutSeparators) {

@@ -53,7 +53,7 @@ TEST(RedrawPicture, EveryCellFromItsOwnColoursNotTheRamp) {
     for (const Placed& p : placed) picture->at(p.x, p.y) = p.cell;
     picture->at(80, 3) = Cell{5, C(15), C(15), C(15), C(15)};  // never drawn
     picture->at(3, 1000) = Cell{5, C(15), C(15), C(15), C(15)};
-    RedrawPicture(*picture, s->canvas, s->preview);
+    RedrawPictureNow(*picture, s->canvas, s->preview);
 
     for (const Placed& p : placed) {
         EXPECT_EQ(test::CellBlock(s->canvas, p.x, p.y), OwnTile(p.cell)) << p.x << "," << p.y;
@@ -74,7 +74,7 @@ TEST(RedrawPicture, StepsOutsideTheRangeShowSolidDOrItsShade) {
     const int d = C(12);
     const int steps[] = {12, 15, 16, -1, -4, INT32_MIN, INT32_MAX};
     for (int i = 0; i < 7; ++i) picture->at(i, 0) = Cell{steps[i], C(1), C(2), C(3), d};
-    RedrawPicture(*picture, s->canvas, s->preview);
+    RedrawPictureNow(*picture, s->canvas, s->preview);
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(test::CellBlock(s->canvas, i, 0), Image(8, 16, static_cast<Colour>(d)))
             << steps[i];
@@ -91,8 +91,8 @@ TEST(Canvas, RowsDrawnWhenNeededEqualAFullRedraw) {
     auto eager = std::make_unique<Surfaces>();
     auto lazy = std::make_unique<Canvas>();
     Image preview(kPreviewWidth, kPreviewHeight);
-    RedrawPicture(*picture, *lazy, preview);
-    RedrawPicture(*picture, eager->canvas, eager->preview);
+    RedrawPictureLater(*picture, *lazy, preview);
+    RedrawPictureNow(*picture, eager->canvas, eager->preview);
     EXPECT_EQ(preview, eager->preview);  // the Preview is drawn at once
 
     // A part first, as a paint of the view asks for it; rows around it may be drawn too.
@@ -110,7 +110,7 @@ TEST(Canvas, RowsDrawnWhenNeededEqualAFullRedraw) {
     StoreCell(*stored, *lazy, preview, table, table.ramp, 7, 900, 5);
     // Not yet read: a copy draws what is waiting, from the Picture as it is now.
     const Canvas copy = *lazy;
-    RedrawPicture(*stored, eager->canvas, eager->preview);
+    RedrawPictureNow(*stored, eager->canvas, eager->preview);
     EXPECT_EQ(copy.image(), eager->canvas);
     EXPECT_EQ(lazy->image(), eager->canvas);
 }
@@ -122,10 +122,10 @@ TEST(Canvas, AnotherRedrawDrawsEveryRowAgain) {
     auto lazy = std::make_unique<Canvas>();
     auto eager = std::make_unique<Surfaces>();
     Image preview(kPreviewWidth, kPreviewHeight);
-    RedrawPicture(*first, *lazy, preview);
+    RedrawPictureLater(*first, *lazy, preview);
     lazy->drawn(0, 16 * 10);  // some rows drawn from the first picture
-    RedrawPicture(*second, *lazy, preview);
-    RedrawPicture(*second, eager->canvas, eager->preview);
+    RedrawPictureLater(*second, *lazy, preview);
+    RedrawPictureNow(*second, eager->canvas, eager->preview);
     EXPECT_EQ(lazy->image(), eager->canvas);
     const auto untouched = std::make_unique<Canvas>();
     const Image::Pixels& black = untouched->image().pixels();

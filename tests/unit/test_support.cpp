@@ -60,6 +60,18 @@ std::unique_ptr<Picture> FixedPicture() {
     return picture;
 }
 
+std::unique_ptr<Picture> PictureA() {
+    auto picture = std::make_unique<Picture>();
+    for (Cell& c : picture->cells()) c.step = 3;
+    return picture;
+}
+
+std::unique_ptr<Picture> PictureB() {
+    auto picture = std::make_unique<Picture>();
+    for (Cell& c : picture->cells()) c.colourD = 0xFFFFFF;
+    return picture;
+}
+
 std::uint64_t Fingerprint(const std::vector<std::uint8_t>& bytes) {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (std::uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;

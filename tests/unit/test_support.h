@@ -31,6 +31,14 @@ std::unique_ptr<Picture> FixedPicture();
 std::uint64_t Fingerprint(const std::vector<std::uint8_t>& bytes);
 constexpr std::uint64_t kFixedProjectFingerprint = 8314224540194353562ull;
 constexpr std::uint64_t kFixedAnsiFingerprint = 3395813852086349423ull;
+// Its PNG files, colour type 2 (compact) and 6 (wide), as this zlib compresses them.
+constexpr std::uint64_t kFixedPngRgbFingerprint = 671281112113779008ull;
+constexpr std::uint64_t kFixedPngRgbaFingerprint = 8137956981152464878ull;
+
+// Two whole pictures that differ in every Cell, for tests that tell which one a file holds:
+// A has Step 3 everywhere, B colour D white everywhere.
+std::unique_ptr<Picture> PictureA();
+std::unique_ptr<Picture> PictureB();
 
 // What a folder holds, sorted.
 std::vector<std::string> NamesIn(const std::filesystem::path& folder);

@@ -1,14 +1,15 @@
-// A fixed-size array for large blocks (the Canvas, the Picture, the Preview). A large array
-// of zero values comes from the system untouched, so its pages cost nothing until written.
+// A fixed-size array for the large images (the Canvas, the Preview, PNG snapshots). It comes
+// from calloc, which hands a large fresh block over untouched: its pages cost nothing until
+// written, so a black Canvas drawn only where it is shown starts cheaply.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <utility>
-
-#include "model/huge_page_allocator.h"
 
 namespace karvo {
 
@@ -18,13 +19,12 @@ class LargeArray {
 
   public:
     LargeArray() = default;
-    explicit LargeArray(std::size_t size, const T& fill = T{}) : size_(size), capacity_(size) {
-        bool zeroed = false;
-        data_ = static_cast<T*>(AllocateLarge(size * sizeof(T), &zeroed));
-        if (!zeroed || !AllZero(fill)) std::fill_n(data_, size, fill);
+    explicit LargeArray(std::size_t size, const T& fill = T{})
+        : data_(Allocate(size)), size_(size), capacity_(size) {
+        if (!AllZero(fill)) std::fill_n(data_, size, fill);
     }
-    LargeArray(const LargeArray& other) : size_(other.size_), capacity_(other.size_) {
-        data_ = static_cast<T*>(AllocateLarge(size_ * sizeof(T)));
+    LargeArray(const LargeArray& other)
+        : data_(Allocate(other.size_)), size_(other.size_), capacity_(other.size_) {
         std::copy_n(other.data_, size_, data_);
     }
     LargeArray(LargeArray&& other) noexcept
@@ -37,7 +37,7 @@ class LargeArray {
         std::swap(capacity_, other.capacity_);
         return *this;
     }
-    ~LargeArray() { FreeLarge(data_, capacity_ * sizeof(T)); }
+    ~LargeArray() { std::free(data_); }
 
     T* data() { return data_; }
     const T* data() const { return data_; }
@@ -63,6 +63,11 @@ class LargeArray {
     }
 
   private:
+    static T* Allocate(std::size_t size) {
+        void* p = std::calloc(size ? size : 1, sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
     static bool AllZero(const T& value) {
         unsigned char bytes[sizeof(T)];
         std::memcpy(bytes, &value, sizeof(T));
