@@ -4,21 +4,21 @@
 #include <QMessageBox>
 
 namespace karvo {
-namespace {
 
-// "ANSI file (*.ANS)|*.ANS" becomes Qt's "ANSI file (*.ANS)"; a bare "*.ast" stays.
-QString QtFilter(const QString& pattern) {
+QString QtNameFilter(const QString& pattern) {
     const qsizetype bar = pattern.indexOf('|');
     return bar < 0 ? pattern : pattern.left(bar);
 }
+
+namespace {
 
 QString Ask(QWidget* owner, const FileRequest& request, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(owner, request.title);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
-    dialog.setNameFilter(QtFilter(request.pattern));
-    dialog.selectNameFilter(QtFilter(request.pattern));
+    dialog.setNameFilter(QtNameFilter(request.pattern));
+    dialog.selectNameFilter(QtNameFilter(request.pattern));
     dialog.selectFile(request.defaultFile);
     // The program adds extensions by its own rule; the dialog must not.
     dialog.setDefaultSuffix(QString());

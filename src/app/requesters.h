@@ -14,6 +14,10 @@ struct FileRequest {
     QString pattern;      // "description|pattern", or just the pattern
 };
 
+// The pattern as Qt's file dialog takes it: "ANSI file (*.ANS)|*.ANS" becomes
+// "ANSI file (*.ANS)"; a bare "*.ast" stays as it is.
+QString QtNameFilter(const QString& pattern);
+
 class Requesters {
   public:
     virtual ~Requesters() = default;

@@ -10,6 +10,8 @@
 
 #include "app/ids.h"
 #include "app/layout.h"
+#include "app/requesters.h"
+#include "engine/tools.h"
 #include "app_test_support.h"
 #include "files/ansi_export.h"
 #include "files/project_file.h"
@@ -40,6 +42,17 @@ TEST(Menu, RequestsCarryTheirTitlesDefaultsAndPatterns) {
     // Cancelled, all of them: nothing written, nothing said.
     EXPECT_TRUE(test::NamesIn(folder.path()).empty());
     EXPECT_TRUE(s.log->messages.isEmpty());
+}
+
+TEST(Menu, PatternsReachTheFileDialogAsQtNameFilters) {
+    const std::pair<QString, QString> cases[] = {
+        {"*.ast", "*.ast"},
+        {"ANSI file (*.ANS)|*.ANS", "ANSI file (*.ANS)"},
+        {"Portable Networks Graphic (*.PNG)|*.PNG", "Portable Networks Graphic (*.PNG)"},
+        {"", ""},
+    };
+    for (const auto& [pattern, filter] : cases)
+        EXPECT_EQ(QtNameFilter(pattern), filter) << pattern.toStdString();
 }
 
 TEST(Menu, SaveAndTheExportsAddTheirExtensionByTheLastFourCharacters) {
@@ -140,6 +153,48 @@ TEST(Menu, SavedAndExportedBytesArePinned) {
     EXPECT_EQ(test::Fingerprint(test::ReadBytes("out.png")), test::TestLayout() == Layout::Wide
                                                                  ? test::kFixedPngRgbaFingerprint
                                                                  : test::kFixedPngRgbFingerprint);
+}
+
+TEST(Menu, ThePngHoldsTheCanvasAsItStoodWhenTheRequesterOpened) {
+    InFreshFolder folder;
+    StartedWindow s;
+    MainWindow& w = *s.window;
+    // Drawn while the requester is open (here: as it is answered), the Cell is on the Canvas
+    // but not in the file.
+    s.log->onAnswer = [&w] {
+        ApplyAction(w.state(), w.state().ramp, MouseButton::Left, kLighten, 0, 0);
+    };
+    s.choose(kMenuExportPng, "pic");
+    ASSERT_EQ(w.state().picture.at(0, 0).step, 1);
+    ASSERT_NE(w.state().canvas.image().pixel(2, 0), kBlack);  // a light-shade pixel of colour B
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, "pic.png"));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+// A requester runs Qt's loop inside the turn of its menu command; what arrives meanwhile (the
+// timer, a selector change) waits for the end of that turn.
+TEST(Menu, EventsArrivingDuringARequesterRunAfterItsCommand) {
+    InFreshFolder folder;
+    const auto picture = test::FixedPicture();
+    ASSERT_TRUE(SaveProject("in.ast", *picture));
+    StartedWindow s;
+    MainWindow& w = *s.window;
+    bool loadedWhenTicked = true;
+    s.log->onAnswer = [&] {
+        w.turn(Event{EventKind::Timer, kAutosaveTimerId});
+        w.colourSelector(0)->setCurrentIndex(4);  // reported as a control event
+        loadedWhenTicked = fs::exists("autosave.ast");
+    };
+    s.choose(kMenuOpen, "in.ast");
+    EXPECT_FALSE(loadedWhenTicked);  // nothing ran inside the requester
+    // The tick came after the open: the autosave holds the opened picture.
+    EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*picture));
+    EXPECT_EQ(w.state().ramp.colours[0], kPalette[4]);
 }
 
 TEST(Menu, PngIsTheWholeCanvasFromTheTopWhateverTheScroll) {
