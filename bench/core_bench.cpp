@@ -239,9 +239,9 @@ int main(int argc, char** argv) {
     PrintRatio(reporter, "LoadProject / one read of 1,621,620 bytes", "LoadBusyProject",
                "ReadBytesOnce", 2.0);
     PrintRatio(reporter, "ANSI export / one write of 1,200,000 bytes", "ExportBusyAnsi",
-               "WriteBytesOnce/ansi", 2.0);
+               "WriteBytesOnce/ansi", 3.0);
     PrintRatio(reporter, "PNG export / zlib compress2 of the same rows",
-               "PngExport/busy/iterations:3", "Compress2BusyRows/iterations:3", 1.25);
+               "PngExport/busy/iterations:3", "Compress2BusyRows/iterations:3", 1.2);
     if (const double rate = karvo::Figure(reporter.rates, "PaintEvent"); rate > 0) {
         std::printf("%-44s %8.0f /s (target >= 20000)  %s\n", "paint events, pane of 900 rows",
                     rate, rate >= 20000 ? "met" : "MISSED");

@@ -50,10 +50,13 @@ AnsiColourTable MakeAnsiColourTable(const Palette& palette) {
 }
 
 int AnsiNumber(const AnsiColourTable& table, Colour colour) {
-    for (int n = 15; n >= 0; --n) {
-        if (table[static_cast<std::size_t>(n)] == colour) return n;
+    // The whole table every time, without an early exit: the compiler makes it free of
+    // branches, which painted pictures with their colours at random would mispredict.
+    int number = -1;
+    for (int n = 0; n < 16; ++n) {
+        if (table[static_cast<std::size_t>(n)] == colour) number = n;
     }
-    return -1;
+    return number;
 }
 
 AnsiCellEncoder::AnsiCellEncoder(const AnsiColourTable& table) : table_(table) {
