@@ -1,8 +1,8 @@
 # Front door: `make run` and `make test` install what is missing, configure, build, and go.
 # LAYOUT=wide starts the wide window (karvo-wide) for `make run`; `make test` tests both.
 BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev
-TEST_PACKAGES := googletest libgtest-dev libx11-dev xvfb xauth
-BENCH_PACKAGES := libbenchmark-dev xdotool bc
+TEST_PACKAGES := googletest libgtest-dev libx11-dev xvfb xauth xdotool
+BENCH_PACKAGES := libbenchmark-dev bc
 COMPARE_PACKAGES := imagemagick hyperfine python3
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 60

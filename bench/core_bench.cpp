@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -193,6 +194,80 @@ void PaintEvent(benchmark::State& state) {
 }
 BENCHMARK(PaintEvent);
 
+// A stroke of pointer moves over the Cells, as ApplyAction gets them from the window, with
+// the history recording it as one step or not at all; seconds.
+double StrokeSeconds(ShadingState& s, bool recording, int moves) {
+    const auto start = std::chrono::steady_clock::now();
+    if (recording) s.history.beginStep();
+    for (int i = 0; i < moves; ++i) {
+        ApplyAction(s, s.ramp, MouseButton::Left, kLighten, (i * 7) % kCanvasWidth,
+                    (i * 13) % kCanvasHeight);
+    }
+    if (recording) s.history.endStep(s.picture);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The undo figures, the two sides of each ratio taking turns in one run.
+void PrintUndoFigures() {
+    auto s = std::make_unique<ShadingState>();
+    s->ramp = ReadRamp(kStartingSelection);
+    BuildStepTiles(s->ramp, s->masks, s->stepStrip, s->tileTable);
+    constexpr int kMoves = 100000;
+    std::vector<double> on, off;
+    for (int round = 0; round < 11; ++round) {
+        on.push_back(StrokeSeconds(*s, true, kMoves));
+        off.push_back(StrokeSeconds(*s, false, kMoves));
+    }
+    const double ratio = Median(off) / Median(on);
+    std::printf("%-44s %6.2f x  (target >= 0.80 x)  %s\n",
+                "stroke events/s, recording / not recording", ratio,
+                ratio >= 0.8 ? "met" : "MISSED");
+
+    // An open that changed every Cell, undone and redone in turn, against a full redraw.
+    auto opened = std::make_unique<ShadingState>();
+    const std::string path = BenchFile("karvo-bench-undo.ast");
+    SaveProject(path, BusyPicture());
+    LoadProject(path, opened->picture, &opened->history);
+    std::remove(path.c_str());
+    auto canvas = std::make_unique<Image>(kCanvasWidth, kCanvasHeight);
+    Image preview(kPreviewWidth, kPreviewHeight);
+    std::vector<double> undo, redraw;
+    for (int round = 0; round < 21; ++round) {
+        auto start = std::chrono::steady_clock::now();
+        opened->history.undo(opened->picture, opened->canvas, opened->preview);
+        undo.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        opened->history.redo(opened->picture, opened->canvas, opened->preview);
+        start = std::chrono::steady_clock::now();
+        RedrawPictureNow(BusyPicture(), *canvas, preview);
+        redraw.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    const double undoRatio = Median(undo) / Median(redraw);
+    std::printf("%-44s %6.2f x  (target <= 2.00 x)  %s  (%.2f ms)\n",
+                "undo of an open of every Cell / RedrawPicture", undoRatio,
+                undoRatio <= 2.0 ? "met" : "MISSED", Median(undo) * 1e3);
+
+    // The history of a stroke over 10,000 Cells, each once.
+    auto fresh = std::make_unique<ShadingState>();
+    fresh->ramp = s->ramp;
+    fresh->tileTable = s->tileTable;
+    fresh->history.beginStep();
+    for (int i = 0; i < 10000; ++i) {
+        ApplyAction(*fresh, fresh->ramp, MouseButton::Left, kLighten,
+                    (i % kVisibleColumns) * kTileWidth, (i / kVisibleColumns) * kTileHeight);
+    }
+    fresh->history.endStep(fresh->picture);
+    const double megabytes = static_cast<double>(fresh->history.bytes()) / 1e6;
+    std::printf("%-44s %6.2f MB (target <= 1 MB)  %s\n", "history of a 10,000-Cell stroke",
+                megabytes, megabytes <= 1.0 ? "met" : "MISSED");
+}
+
 // Keeps each run's time per iteration so the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
@@ -218,8 +293,9 @@ double Figure(const std::map<std::string, double>& figures, const std::string& n
 void PrintRatio(const RatioReporter& r, const char* what, const char* work, const char* floor,
                 double target) {
     const double floorTime = Figure(r.seconds, floor);
-    if (floorTime == 0.0) return;
-    const double ratio = Figure(r.seconds, work) / floorTime;
+    const double workTime = Figure(r.seconds, work);
+    if (floorTime == 0.0 || workTime == 0.0) return;  // not in this run
+    const double ratio = workTime / floorTime;
     std::printf("%-44s %6.2f x  (target <= %.2f x)  %s\n", what, ratio, target,
                 ratio <= target ? "met" : "MISSED");
 }
@@ -246,6 +322,7 @@ int main(int argc, char** argv) {
         std::printf("%-44s %8.0f /s (target >= 20000)  %s\n", "paint events, pane of 900 rows",
                     rate, rate >= 20000 ? "met" : "MISSED");
     }
+    karvo::PrintUndoFigures();
     benchmark::Shutdown();
     return 0;
 }

@@ -10,6 +10,7 @@ enum class EventType {
     LeftPressed,
     RightPressed,
     PointerMoved,
+    Released,  // a mouse button let go; the buttons still held come with it
     SelectionChanged,
     Click,
     RightClick,

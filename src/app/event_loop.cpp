@@ -28,8 +28,12 @@ void MainWindow::runRows(const Event& e) {
 
     const bool control = e.kind == EventKind::Control;
     const bool canvas = control && e.source == kCanvasId;
+    const bool pressed = e.type == EventType::LeftPressed || e.type == EventType::RightPressed;
     // Autosave: every tick, whether or not anything changed.
     if (e.kind == EventKind::Timer && e.source == kAutosaveTimerId) autosave();
+    // Stroke begins: the first press on the Canvas (or a move with a button held) opens an
+    // undo step; later presses and moves belong to it.
+    if (canvas && (pressed || e.leftHeld || e.rightHeld)) state().history.beginStep();
     // Left action, then right action: one move with both buttons held runs both.
     if (canvas &&
         (e.type == EventType::LeftPressed || (e.type == EventType::PointerMoved && e.leftHeld))) {
@@ -38,6 +42,12 @@ void MainWindow::runRows(const Event& e) {
     if (canvas &&
         (e.type == EventType::RightPressed || (e.type == EventType::PointerMoved && e.rightHeld))) {
         leftOrRightAction(e, false);
+    }
+    // Stroke ends: no button held any more on the Canvas.
+    if (canvas && !e.leftHeld && !e.rightHeld) state().history.endStep(state().picture);
+    // Undo and redo keys; nothing while a stroke is being made.
+    if (control && (e.source == kUndoKeyId || e.source == kRedoKeyId)) {
+        undoOrRedo(e.source == kUndoKeyId);
     }
     // Strip: any event of it chooses "paint", then the Step under the pointer.
     if (control && e.source == kStepStripViewId) {

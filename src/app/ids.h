@@ -15,6 +15,9 @@ enum Id : int {
     kPreviewPaneId = 24,
     kSidePanelId = 26,
     kAutosaveTimerId = 1000,
+    // The window-wide keys, which have no control of their own.
+    kUndoKeyId = 1001,
+    kRedoKeyId = 1002,
 };
 
 enum MenuItem : int {

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -47,6 +48,7 @@ MainWindow::MainWindow(Layout layout, std::unique_ptr<Requesters> requesters)
     buildPaneAndCanvas(sink);
     buildControlRow(sink);
     buildMenuBar();
+    buildKeys();
     rebuildTiles();
     loadProject(AutosavePath());
     selectStep();
@@ -171,6 +173,24 @@ void MainWindow::buildMenuBar() {
     item(file, "about", kMenuAbout);
 }
 
+// Undo and redo are keys of the whole window, not menu items: the menu keeps its items and
+// they keep no shortcuts.
+void MainWindow::buildKeys() {
+    auto key = [this](const QList<QKeySequence>& keys, int id) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, id] {
+            turn(Event{EventKind::Control, id});
+        });
+    };
+    key(QKeySequence::keyBindings(QKeySequence::Undo), kUndoKeyId);
+    QList<QKeySequence> redo = QKeySequence::keyBindings(QKeySequence::Redo);
+    const QKeySequence ctrlY(Qt::CTRL | Qt::Key_Y);
+    if (!redo.contains(ctrlY)) redo.append(ctrlY);
+    key(redo, kRedoKeyId);
+}
+
 Ramp MainWindow::selectorRamp() const {
     std::array<int, 4> items{};
     for (std::size_t i = 0; i < 4; ++i) items[i] = selectors_[i]->currentIndex();
@@ -238,13 +258,22 @@ void MainWindow::refreshPreviewPane() {
     previewPane_->update();
 }
 
-FileOutcome MainWindow::loadProject(const std::string& path) {
-    const FileOutcome outcome = LoadProject(path, state_->picture);
+FileOutcome MainWindow::loadProject(const std::string& path, History* history) {
+    const FileOutcome outcome = LoadProject(path, state_->picture, history);
     if (!outcome) return outcome;
     RedrawPictureLater(state_->picture, state_->canvas, state_->preview);
     canvas_->update();
     refreshPreviewPane();
     return outcome;
+}
+
+void MainWindow::undoOrRedo(bool undo) {
+    ShadingState& s = *state_;
+    const bool changed = undo ? s.history.undo(s.picture, s.canvas, s.preview)
+                              : s.history.redo(s.picture, s.canvas, s.preview);
+    if (!changed) return;
+    canvas_->update();  // paints what is in view; the rest is drawn when shown
+    refreshPreviewPane();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -49,7 +49,9 @@ class MainWindow : public QMainWindow {
     void tabChanged();
     void followScroll();
     void refreshPreviewPane();
-    FileOutcome loadProject(const std::string& path);
+    // With a history the load is one step of it.
+    FileOutcome loadProject(const std::string& path, History* history = nullptr);
+    void undoOrRedo(bool undo);
 
     // What tests and the exit read.
     ShadingState& state() { return *state_; }
@@ -80,6 +82,7 @@ class MainWindow : public QMainWindow {
     void buildPaneAndCanvas(const EventSink& sink);
     void buildControlRow(const EventSink& sink);
     void buildMenuBar();
+    void buildKeys();
     QComboBox* buildColourSelector(QWidget* parent, int id, const QRect& place, int selected,
                                    std::span<const QIcon> swatches);
     void exportAs(const ExportFormat& format, const FileRequest& request);

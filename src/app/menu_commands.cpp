@@ -63,7 +63,7 @@ void MainWindow::runMenuCommand(int item) {
             const QString answer = requesters_->openFile(kOpenRequest);
             if (answer.isEmpty()) return;
             reportFailure("could not open", answer.toStdString(),
-                          loadProject(answer.toStdString()));
+                          loadProject(answer.toStdString(), &state_->history));
             break;
         }
         case kMenuSave: {

@@ -51,6 +51,10 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
     report(event, EventType::PointerMoved);
 }
 
+void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
+    report(event, EventType::Released);
+}
+
 ImageView::ImageView(const Image& image, QWidget* parent, int reportingId, EventSink sink)
     : QFrame(parent), image_(image), id_(reportingId), sink_(std::move(sink)) {
     setAttribute(Qt::WA_OpaquePaintEvent);

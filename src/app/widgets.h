@@ -19,8 +19,8 @@ using EventSink = std::function<void(const Event&)>;
 // A QImage over the Image's own buffer; valid while the Image keeps its size.
 QImage QImageOver(const Image& image);
 
-// The 640 x 16000 drawing surface. It reports presses (a double click as a press) and moves
-// while a button is held; Qt keeps delivering moves to it while a button is down, also
+// The 640 x 16000 drawing surface. It reports presses (a double click as a press), releases
+// and moves while a button is held; Qt keeps delivering moves to it while a button is down, also
 // outside it, so those positions reach the clamps.
 class CanvasView : public QWidget {
   public:
@@ -32,6 +32,7 @@ class CanvasView : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     void report(QMouseEvent* event, EventType type);

@@ -33,6 +33,12 @@ void SetPreviewCell(Image& preview, int x, int y, Colour colour) {
     preview.setPixel(x, 2 * y + 1, colour);
 }
 
+// The same from the Cell's own colours.
+void SetOwnPreviewCell(Image& preview, const Cell& cell, int x, int y) {
+    const StepColours pair = ColoursOfCell(cell);
+    SetPreviewCell(preview, x, y, BlendColour(pair.first, pair.second, LevelOf(cell.step)));
+}
+
 // The Canvas rows of Cell row y, and with preview its two Preview rows.
 void DrawCellRow(const Picture& picture, int y, Image& canvas, Image* preview) {
     std::array<std::array<Colour, kCanvasWidth>, 2> rows;  // even and odd pixel rows
@@ -61,11 +67,8 @@ void RedrawPictureNow(const Picture& picture, Image& canvas, Image& preview) {
 
 void RedrawPictureLater(const Picture& picture, Canvas& canvas, Image& preview) {
     for (int y = 0; y < kVisibleRows; ++y) {
-        for (int x = 0; x < kVisibleColumns; ++x) {
-            const Cell& cell = picture.at(x, y);
-            const StepColours pair = ColoursOfCell(cell);
-            SetPreviewCell(preview, x, y, BlendColour(pair.first, pair.second, LevelOf(cell.step)));
-        }
+        for (int x = 0; x < kVisibleColumns; ++x)
+            SetOwnPreviewCell(preview, picture.at(x, y), x, y);
     }
     canvas.redrawLater(picture);
 }
@@ -92,6 +95,11 @@ void Canvas::redrawLater(const Picture& picture) {
     waiting_.set();
 }
 
+void Canvas::redrawRowLater(const Picture& picture, int cellRow) {
+    source_ = &picture;
+    waiting_.set(static_cast<std::size_t>(cellRow));
+}
+
 const Image& Canvas::drawn(int top, int bottom) const {
     if (waiting_.none()) return image_;
     const int first = std::max(top, 0) / kTileHeight;
@@ -109,6 +117,12 @@ void Canvas::drawRow(int y) const {
     if (!waiting_.test(static_cast<std::size_t>(y))) return;
     waiting_.reset(static_cast<std::size_t>(y));
     DrawCellRow(*source_, y, image_, nullptr);
+}
+
+void RedrawCellLater(const Picture& picture, Canvas& canvas, Image& preview, int x, int y) {
+    if (x < 0 || x >= kVisibleColumns || y < 0 || y >= kVisibleRows) return;
+    SetOwnPreviewCell(preview, picture.at(x, y), x, y);
+    canvas.redrawRowLater(picture, y);
 }
 
 void PlotPreviewCell(Image& preview, const Ramp& selectorRamp, int x, int y, int step) {

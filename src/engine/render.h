@@ -31,6 +31,8 @@ class Canvas {
 
     // Every visible Cell row is to be drawn from picture, which must stay alive meanwhile.
     void redrawLater(const Picture& picture);
+    // The same for one Cell row, from the same picture as the rows still waiting.
+    void redrawRowLater(const Picture& picture, int cellRow);
     // The image with at least its pixel rows top..bottom drawn.
     const Image& drawn(int top, int bottom) const;
     // The whole image, drawn.
@@ -53,6 +55,10 @@ void RedrawPictureNow(const Picture& picture, Image& canvas, Image& preview);
 // The same for the window's Canvas: the Preview is drawn now, the Canvas rows are only
 // marked and drawn when they are first needed.
 void RedrawPictureLater(const Picture& picture, Canvas& canvas, Image& preview);
+
+// One Cell from its own colours, as RedrawPicture draws it: its Preview pixels now, its Canvas
+// row when next needed. A Cell of column 80 or row 1000 is not drawn.
+void RedrawCellLater(const Picture& picture, Canvas& canvas, Image& preview, int x, int y);
 
 // The Cell's two Preview pixels, blended from the Ramp of the colour selectors.
 void PlotPreviewCell(Image& preview, const Ramp& selectorRamp, int x, int y, int step);

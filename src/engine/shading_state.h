@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "engine/history.h"
 #include "engine/image.h"
 #include "engine/render.h"
 #include "engine/step_tiles.h"
@@ -23,6 +24,7 @@ struct ShadingState {
     Canvas canvas;
     Image preview{kPreviewWidth, kPreviewHeight};
     Image previewPane;
+    History history;  // from the picture loaded at start-up on
     bool quitFlag = false;
 };
 

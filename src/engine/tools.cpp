@@ -50,9 +50,10 @@ std::optional<int> NewStep(MouseButton button, int toolItem, std::int32_t curren
 }
 
 void StoreCell(Picture& picture, Canvas& canvas, Image& preview, const TileTable& table,
-               const Ramp& selectorRamp, int x, int y, int step) {
+               const Ramp& selectorRamp, int x, int y, int step, History* history) {
     step = ClampStep(step);
     Cell& cell = picture.at(x, y);
+    if (history) history->record(static_cast<std::size_t>(y * kPictureColumns + x), cell);
     cell.step = step;
     cell.colourA = static_cast<std::int32_t>(table.ramp.colours[0]);
     cell.colourB = static_cast<std::int32_t>(table.ramp.colours[1]);
@@ -71,7 +72,7 @@ ActionOutcome ApplyAction(ShadingState& state, const Ramp& selectorRamp, MouseBu
         NewStep(button, toolItem, state.picture.at(pos.x, pos.y).step, state.selectedStep);
     if (step) {
         StoreCell(state.picture, state.canvas, state.preview, state.tileTable, selectorRamp, pos.x,
-                  pos.y, *step);
+                  pos.y, *step, &state.history);
         outcome.stored = pos;
     }
     return outcome;

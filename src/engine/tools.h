@@ -35,9 +35,10 @@ std::optional<int> NewStep(MouseButton button, int toolItem, std::int32_t curren
                            int selectedStep);
 
 // Writes the Cell with the table's Ramp, draws its tile on the Canvas and plots its Preview
-// pixels with the selectors' Ramp. A Step outside 0..11 is clamped so it has a tile.
+// pixels with the selectors' Ramp. A Step outside 0..11 is clamped so it has a tile. With a
+// history, the Cell's value before is recorded in its open step.
 void StoreCell(Picture& picture, Canvas& canvas, Image& preview, const TileTable& table,
-               const Ramp& selectorRamp, int x, int y, int step);
+               const Ramp& selectorRamp, int x, int y, int step, History* history = nullptr);
 
 struct ActionOutcome {
     std::string coordinatesText;

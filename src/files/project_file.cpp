@@ -64,7 +64,7 @@ void DecodeProject(std::span<const std::uint8_t> bytes, Picture& picture) {
     }
 }
 
-FileOutcome LoadProject(const std::string& path, Picture& picture) {
+FileOutcome LoadProject(const std::string& path, Picture& picture, History* history) {
     // Non-blocking, so that a pipe standing at the path cannot hang the program here.
     const OpenFile file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     const int fd = file.fd;
@@ -83,7 +83,18 @@ FileOutcome LoadProject(const std::string& path, Picture& picture) {
         if (n < 0) return FileOutcome::Failure(std::strerror(errno));
         got += static_cast<std::size_t>(n);
     }
-    DecodeProject(bytes, picture);
+    if (!history) {
+        DecodeProject(bytes, picture);
+        return FileOutcome::Success();
+    }
+    Picture loaded;
+    DecodeProject(bytes, loaded);
+    history->beginStep();
+    for (std::size_t i = 0; i < loaded.cells().size(); ++i) {
+        if (!(loaded.cells()[i] == picture.cells()[i])) history->record(i, picture.cells()[i]);
+    }
+    picture = std::move(loaded);
+    history->endStep(picture);
     return FileOutcome::Success();
 }
 
