@@ -9,6 +9,7 @@ enum class EventType {
     None,
     LeftPressed,
     RightPressed,
+    MiddlePressed,
     PointerMoved,
     Released,  // a mouse button let go; the buttons still held come with it
     SelectionChanged,

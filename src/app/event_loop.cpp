@@ -43,6 +43,10 @@ void MainWindow::runRows(const Event& e) {
         (e.type == EventType::RightPressed || (e.type == EventType::PointerMoved && e.rightHeld))) {
         leftOrRightAction(e, false);
     }
+    // Middle press: the Cell's Ramp and Step into the controls, unless a stroke is being made.
+    if (canvas && e.type == EventType::MiddlePressed && !e.leftHeld && !e.rightHeld) {
+        pickFromCell(e);
+    }
     // Stroke ends: no button held any more on the Canvas.
     if (canvas && !e.leftHeld && !e.rightHeld) state().history.endStep(state().picture);
     // Undo and redo keys; nothing while a stroke is being made.

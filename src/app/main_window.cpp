@@ -214,10 +214,26 @@ void MainWindow::leftOrRightAction(const Event& event, bool left) {
 
 void MainWindow::selectStep() {
     state_->selectedStep = StepUnderPointer(PointerXInControl(surface_, stepStrip_));
+    showSelectedStep();
+}
+
+void MainWindow::showSelectedStep() {
     DrawMarkerBand(markerBand_, state_->marker, state_->selectedStep);
     placeMarkerBand();
-    markerBandView_->show();
+    // Over another tab of the side panel the arrow would float over an empty page.
+    markerBandView_->setVisible(!sidePanel_ || sidePanel_->currentIndex() == 0);
     markerBandView_->update();
+}
+
+void MainWindow::pickFromCell(const Event& event) {
+    const CellPos pos = CellUnderPointer(event.x, event.y);
+    std::array<int, 4> items{};
+    for (std::size_t i = 0; i < 4; ++i) items[i] = selectors_[i]->currentIndex();
+    const Pick pick = PickFromCell(state_->picture.at(pos.x, pos.y), items);
+    // Each change is the selector's own event, which rebuilds the tiles when this turn ends.
+    for (std::size_t i = 0; i < 4; ++i) selectors_[i]->setCurrentIndex(pick.selectorItems[i]);
+    state_->selectedStep = pick.step;
+    showSelectedStep();
 }
 
 void MainWindow::placeMarkerBand() {
@@ -235,7 +251,6 @@ void MainWindow::tabChanged() {
     if (sidePanel_->currentIndex() == 0) {
         selectStep();
     } else {
-        // Drawn over the panel, the arrow would float over an empty page.
         markerBandView_->hide();
     }
 }

@@ -52,6 +52,7 @@ class MainWindow : public QMainWindow {
     // With a history the load is one step of it.
     FileOutcome loadProject(const std::string& path, History* history = nullptr);
     void undoOrRedo(bool undo);
+    void pickFromCell(const Event& event);
 
     // What tests and the exit read.
     ShadingState& state() { return *state_; }
@@ -68,6 +69,7 @@ class MainWindow : public QMainWindow {
     QComboBox* toolSelector() const { return toolSelector_; }
     QWidget* surface() const { return surface_; }
     ImageView* markerBandView() const { return markerBandView_; }
+    const Image& markerBand() const { return markerBand_; }
     QTabWidget* sidePanel() const { return sidePanel_; }  // wide layout only
     const QTimer& autosaveTimer() const { return autosaveTimer_; }
     Requesters& requesters() { return *requesters_; }
@@ -89,6 +91,7 @@ class MainWindow : public QMainWindow {
     Ramp selectorRamp() const;
     void runRows(const Event& event);
     void placeMarkerBand();
+    void showSelectedStep();
     void reportFailure(const std::string& what, const std::string& path,
                        const FileOutcome& outcome);
     void exitProgram();

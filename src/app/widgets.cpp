@@ -41,6 +41,7 @@ void CanvasView::report(QMouseEvent* event, EventType type) {
 void CanvasView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) report(event, EventType::LeftPressed);
     if (event->button() == Qt::RightButton) report(event, EventType::RightPressed);
+    if (event->button() == Qt::MiddleButton) report(event, EventType::MiddlePressed);
 }
 
 void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {

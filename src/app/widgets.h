@@ -19,9 +19,9 @@ using EventSink = std::function<void(const Event&)>;
 // A QImage over the Image's own buffer; valid while the Image keeps its size.
 QImage QImageOver(const Image& image);
 
-// The 640 x 16000 drawing surface. It reports presses (a double click as a press), releases
-// and moves while a button is held; Qt keeps delivering moves to it while a button is down, also
-// outside it, so those positions reach the clamps.
+// The 640 x 16000 drawing surface. It reports presses of the left, right and middle buttons
+// (a double click as a press), releases and moves while a button is held; Qt keeps delivering moves
+// to it while a button is down, also outside it, so those positions reach the clamps.
 class CanvasView : public QWidget {
   public:
     CanvasView(const Canvas& canvas, EventSink sink, QWidget* parent);

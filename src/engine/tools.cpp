@@ -64,6 +64,18 @@ void StoreCell(Picture& picture, Canvas& canvas, Image& preview, const TileTable
     PlotPreviewCell(preview, selectorRamp, x, y, step);
 }
 
+Pick PickFromCell(const Cell& cell, const std::array<int, 4>& currentItems) {
+    Pick pick{currentItems, ClampStep(cell.step)};
+    const std::int32_t colours[4] = {cell.colourA, cell.colourB, cell.colourC, cell.colourD};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto found =
+            std::find(kPalette.begin(), kPalette.end(), static_cast<Colour>(colours[i]));
+        if (found != kPalette.end())
+            pick.selectorItems[i] = static_cast<int>(found - kPalette.begin());
+    }
+    return pick;
+}
+
 ActionOutcome ApplyAction(ShadingState& state, const Ramp& selectorRamp, MouseButton button,
                           int toolItem, int px, int py) {
     const CellPos pos = CellUnderPointer(px, py);

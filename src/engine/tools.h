@@ -1,6 +1,7 @@
 // What the left and right mouse buttons do to the Cell under the pointer.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,16 @@ std::optional<int> NewStep(MouseButton button, int toolItem, std::int32_t curren
 // history, the Cell's value before is recorded in its open step.
 void StoreCell(Picture& picture, Canvas& canvas, Image& preview, const TileTable& table,
                const Ramp& selectorRamp, int x, int y, int step, History* history = nullptr);
+
+// What the middle button picks from a Cell: the items of the four colour selectors and the
+// Step to select. A colour outside the Palette keeps the selector's current item; a Step
+// outside 0..11 gives the nearer of 0 and 11.
+struct Pick {
+    std::array<int, 4> selectorItems;
+    int step;
+    bool operator==(const Pick&) const = default;
+};
+Pick PickFromCell(const Cell& cell, const std::array<int, 4>& currentItems);
 
 struct ActionOutcome {
     std::string coordinatesText;

@@ -14,6 +14,34 @@ namespace {
 constexpr MouseButton L = MouseButton::Left;
 constexpr MouseButton R = MouseButton::Right;
 
+TEST(PickFromCell, SelectorItemsAndStepOfACell) {
+    const auto C = [](int i) {
+        return static_cast<std::int32_t>(kPalette[static_cast<std::size_t>(i)]);
+    };
+    const std::array<int, 4> current = {3, 5, 7, 9};
+    struct Case {
+        Cell cell;
+        Pick pick;
+    };
+    const Case cases[] = {
+        {Cell{}, {{0, 0, 0, 0}, 0}},  // untouched: black four times, Step 0
+        {Cell{7, C(1), C(14), C(6), C(15)}, {{1, 14, 6, 15}, 7}},
+        {Cell{11, C(8), C(8), C(8), C(8)}, {{8, 8, 8, 8}, 11}},
+        // Colours outside the Palette keep their selector's item.
+        {Cell{2, 0x123456, C(2), -1, C(4) | 0x1000000}, {{3, 2, 7, 9}, 2}},
+        // Steps of foreign files: the nearer of 0 and 11.
+        {Cell{-1, C(1), C(2), C(3), C(4)}, {{1, 2, 3, 4}, 0}},
+        {Cell{12, C(1), C(2), C(3), C(4)}, {{1, 2, 3, 4}, 11}},
+        {Cell{INT32_MAX, C(1), C(2), C(3), C(4)}, {{1, 2, 3, 4}, 11}},
+        {Cell{INT32_MIN, C(1), C(2), C(3), C(4)}, {{1, 2, 3, 4}, 0}},
+    };
+    for (const Case& c : cases) {
+        const Pick pick = PickFromCell(c.cell, current);
+        EXPECT_EQ(pick.selectorItems, c.pick.selectorItems) << "step " << c.cell.step;
+        EXPECT_EQ(pick.step, c.pick.step) << "step " << c.cell.step;
+    }
+}
+
 TEST(NewStep, ToolTable) {
     struct Case {
         MouseButton button;
