@@ -1,19 +1,32 @@
 // karvo-export: writes the ANSI file and/or the PNG image of project files without a
 // window, through the same loader, renderer and writers as the program's menu.
+#include <sys/stat.h>
+
+#include <QCommandLineParser>
+#include <QThread>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
-#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/render.h"
+#include "files/ansi_export.h"
 #include "files/export_formats.h"
 #include "files/file_names.h"
 #include "files/project_file.h"
+#include "files/sauce.h"
 
 namespace {
 
@@ -32,26 +45,48 @@ byte what the program's "export" menu writes for the same picture.
 options:
   -f, --format FORMAT    ans, png, or ans,png; without it the format comes from the
                          extension of --output
-  -o, --output PATH      the output file (one project, one format), or a folder for the
-                         outputs; without it each output goes beside its project
+  -o, --output PATH      the output file (one project, one format), a folder for the
+                         outputs, or - for standard output; without it each output goes
+                         beside its project
       --layout LAYOUT    compact (PNG colour type 2, the default) or wide (colour type 6)
+      --crop             leaves out the rows at the bottom that show only solid black (at
+                         least one row stays), in both formats
+      --sauce            appends a SAUCE record to the ANSI file: 80 columns, its rows,
+                         iCE colours (bright backgrounds), the font IBM VGA, today's date
+      --title TEXT       the record's title, at most 35 characters of code page 437
+      --author TEXT      its author, at most 20 characters
+      --group TEXT       its group, at most 20 characters
+  -j, --jobs N           converts up to N pictures at once (default: one per processor)
   -h, --help             this text
+      --version          the version
 
 An output is named after its project: pic.ast gives pic.ans and pic.png. Outputs replace
-existing files whole, or not at all; a project is never written over.
+existing files whole, or not at all; a device or a pipe is written in place. A project is
+never written over: an output ending in .ast is refused. Every output is checked before
+any is written: one that is one of the projects, or that two projects would both write,
+is not written (the first project keeps it).
+
+Exit status: 0 when everything was written, 1 when any file failed (one line each on
+stderr), 2 for a usage error.
 
 examples:
   karvo-export -f ans pic.ast                  writes pic.ans
   karvo-export -o poster.png pic.ast           writes poster.png
   karvo-export -f ans,png -o out/ *.ast        writes both of every picture into out/
   karvo-export --layout wide -f png pic.ast    writes pic.png with an alpha channel
+  karvo-export --crop --sauce --title "Dawn" --author me -f ans pic.ast
+  karvo-export -f ans -o - pic.ast | less -R   the ANSI file on standard output
 )";
 
 struct Options {
     // By row of kExportFormats; the outputs of a project are written in the table's order.
     std::array<bool, kExportFormats.size()> formats{};
     std::optional<std::string> output;
+    bool toStandardOutput = false;
     PngPixels pixels = PngPixels::Rgb;
+    bool crop = false;
+    std::optional<SauceFields> sauce;
+    int jobs = 1;
     std::vector<std::string> inputs;
 };
 
@@ -65,70 +100,134 @@ bool EndsWithNoCase(const std::string& s, std::string_view end) {
 }
 
 bool Usage(const std::string& problem) {
-    std::fprintf(stderr, "karvo-export: %s\nTry 'karvo-export --help'.\n", problem.c_str());
+    std::fprintf(stderr, "karvo-export: %s\nTry 'karvo-export --help'.\n",
+                 PrintableName(problem).c_str());
     return false;
 }
 
-bool ParseFormats(const std::string& text, Options& o) {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t comma = text.find(',', start);
-        const std::string one =
-            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const ExportFormat* format = FindExportFormat(one);
-        if (!format) return Usage("unknown format '" + one + "' (ans or png)");
-        o.formats[static_cast<std::size_t>(format - kExportFormats.data())] = true;
-        if (comma == std::string::npos) break;
-        start = comma + 1;
+std::string Text(const QString& s) {
+    return s.toLocal8Bit().toStdString();
+}
+
+bool ParseFormats(const QStringList& values, Options& o) {
+    for (const QString& value : values) {
+        for (const QString& one : value.split(',')) {
+            const ExportFormat* format = FindExportFormat(Text(one));
+            if (!format) return Usage("unknown format '" + Text(one) + "' (ans or png)");
+            o.formats[static_cast<std::size_t>(format - kExportFormats.data())] = true;
+        }
     }
     return true;
 }
 
-// --output names a folder when one stands there or the name ends in a slash.
-bool OutputIsFolder(const Options& o) {
-    return o.output && (fs::is_directory(*o.output) || o.output->back() == '/');
+// A SAUCE text field, in code page 437 and no longer than the field.
+bool ParseSauceText(const QString& value, const char* option, std::size_t length,
+                    std::string& out) {
+    const QList<uint> ucs4 = value.toUcs4();
+    const std::vector<char32_t> chars(ucs4.begin(), ucs4.end());
+    const std::optional<std::string> text = ToCp437({chars.data(), chars.size()});
+    if (!text) {
+        return Usage(std::string(option) +
+                     ": only printable characters of code page 437 fit a SAUCE record");
+    }
+    if (text->size() > length) {
+        return Usage(std::string(option) + ": at most " + std::to_string(length) +
+                     " characters, not " + std::to_string(text->size()));
+    }
+    out = *text;
+    return true;
 }
 
-// Fills o from the arguments; false on a usage error (already reported).
-bool Parse(int argc, char** argv, Options& o, bool& help) {
-    bool formatGiven = false;
-    bool onlyInputs = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return Usage("option " + a + " needs a value");
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (onlyInputs || a.empty() || a[0] != '-' || a == "-") {
-            o.inputs.push_back(a);
-        } else if (a == "--") {
-            onlyInputs = true;
-        } else if (a == "-h" || a == "--help") {
-            help = true;
-        } else if (a == "-f" || a == "--format") {
-            if (!value(v) || !ParseFormats(v, o)) return false;
-            formatGiven = true;
-        } else if (a == "-o" || a == "--output") {
-            if (!value(v)) return false;
-            o.output = v;
-        } else if (a == "--layout") {
-            if (!value(v)) return false;
-            if (v == "compact") {
-                o.pixels = PngPixels::Rgb;
-            } else if (v == "wide") {
-                o.pixels = PngPixels::Rgba;
-            } else {
-                return Usage("unknown layout '" + v + "' (compact or wide)");
-            }
+std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y%m%d", &local);
+    return date;
+}
+
+// --output names a folder when one stands there or the name ends in a slash.
+bool OutputIsFolder(const Options& o) {
+    return o.output && !o.toStandardOutput &&
+           (fs::is_directory(*o.output) || o.output->back() == '/');
+}
+
+// Fills o from the arguments; false on a usage error (already reported). help or version
+// are set when asked for.
+bool Parse(int argc, char** argv, Options& o, bool& help, bool& version) {
+    QCommandLineParser parser;
+    const QCommandLineOption format({"f", "format"}, "", "FORMAT");
+    const QCommandLineOption output({"o", "output"}, "", "PATH");
+    const QCommandLineOption layout("layout", "", "LAYOUT");
+    const QCommandLineOption crop("crop");
+    const QCommandLineOption sauce("sauce");
+    const QCommandLineOption title("title", "", "TEXT");
+    const QCommandLineOption author("author", "", "TEXT");
+    const QCommandLineOption group("group", "", "TEXT");
+    const QCommandLineOption jobs({"j", "jobs"}, "", "N");
+    const QCommandLineOption helpOption(QStringList{"h", "help"});
+    const QCommandLineOption versionOption("version");
+    parser.addOptions({format, output, layout, crop, sauce, title, author, group, jobs, helpOption,
+                       versionOption});
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (!parser.parse(arguments)) return Usage(Text(parser.errorText()));
+    help = parser.isSet(helpOption);
+    version = parser.isSet(versionOption);
+    if (help || version) return true;
+
+    const bool formatGiven = parser.isSet(format);
+    if (formatGiven && !ParseFormats(parser.values(format), o)) return false;
+    if (parser.isSet(output)) {
+        o.output = Text(parser.value(output));
+        if (o.output->empty()) return Usage("the output may not be empty (-o -: standard output)");
+        o.toStandardOutput = *o.output == "-";
+    }
+    if (parser.isSet(layout)) {
+        const QString v = parser.value(layout);
+        if (v == "compact") {
+            o.pixels = PngPixels::Rgb;
+        } else if (v == "wide") {
+            o.pixels = PngPixels::Rgba;
         } else {
-            return Usage("unknown option " + a);
+            return Usage("unknown layout '" + Text(v) + "' (compact or wide)");
         }
     }
-    if (help) return true;
+    o.crop = parser.isSet(crop);
+    o.jobs = std::max(1, QThread::idealThreadCount());
+    if (parser.isSet(jobs)) {
+        bool number = false;
+        o.jobs = parser.value(jobs).toInt(&number);
+        if (!number || o.jobs < 1) {
+            return Usage("--jobs takes a whole number from 1 up, not '" + Text(parser.value(jobs)) +
+                         "'");
+        }
+    }
+    for (const QCommandLineOption* field : {&title, &author, &group}) {
+        if (parser.isSet(*field) && !parser.isSet(sauce)) {
+            return Usage("--" + Text(field->names().first()) +
+                         " fills the SAUCE record: it needs --sauce");
+        }
+    }
+    if (parser.isSet(sauce)) {
+        SauceFields fields;
+        if (!ParseSauceText(parser.value(title), "--title", kSauceTitleLength, fields.title) ||
+            !ParseSauceText(parser.value(author), "--author", kSauceAuthorLength, fields.author) ||
+            !ParseSauceText(parser.value(group), "--group", kSauceGroupLength, fields.group)) {
+            return false;
+        }
+        fields.date = Today();
+        o.sauce = fields;
+    }
+    for (const QString& input : parser.positionalArguments()) o.inputs.push_back(Text(input));
+
     if (o.inputs.empty()) return Usage("no project file given");
     const bool toFolder = OutputIsFolder(o);
+    if (o.output && !toFolder && !o.toStandardOutput &&
+        EndsWithNoCase(*o.output, kProjectExtension)) {
+        return Usage("the output " + *o.output + " ends in .ast: a project is never written over");
+    }
     if (!formatGiven) {
         for (std::size_t i = 0; i < kExportFormats.size() && o.output && !toFolder; ++i) {
             if (EndsWithNoCase(*o.output, kExportFormats[i].extension)) o.formats[i] = true;
@@ -138,61 +237,149 @@ bool Parse(int argc, char** argv, Options& o, bool& help) {
         }
     }
     const auto outputsPerInput = std::count(o.formats.begin(), o.formats.end(), true);
+    if (o.toStandardOutput && (o.inputs.size() > 1 || outputsPerInput > 1)) {
+        return Usage("standard output takes one project and one format");
+    }
     if (o.output && !toFolder && (o.inputs.size() > 1 || outputsPerInput > 1)) {
         return Usage("several outputs need --output to name a folder");
+    }
+    if (o.sauce) {
+        bool ansi = false;
+        for (std::size_t i = 0; i < kExportFormats.size(); ++i)
+            ansi |= o.formats[i] && kExportFormats[i].takesSauce;
+        if (!ansi) return Usage("--sauce goes with the ANSI file (-f ans)");
     }
     return true;
 }
 
 std::string OutputPath(const Options& o, const std::string& input, std::string_view extension) {
-    const bool toFolder = OutputIsFolder(o);
-    if (o.output && !toFolder) return *o.output;
+    if (o.output && !OutputIsFolder(o)) return *o.output;
     fs::path name = fs::path(input).filename();
     if (EndsWithNoCase(name.string(), kProjectExtension)) name.replace_extension();
-    const fs::path dir = toFolder ? fs::path(*o.output) : fs::path(input).parent_path();
+    const fs::path dir = OutputIsFolder(o) ? fs::path(*o.output) : fs::path(input).parent_path();
     return (dir / name).string() + std::string(extension);
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return fs::equivalent(a, b, error);
+std::string FailureLine(const std::string& file, const std::string& reason) {
+    return "karvo-export: " + PrintableName(file) + ": " + reason + "\n";
 }
 
+// One output of one project, and why it is not to be written when it is not.
+struct PlannedOutput {
+    std::size_t format;
+    std::string path;
+    std::string refusal;
+};
+
+struct Conversion {
+    std::string input;
+    std::vector<PlannedOutput> outputs;
+};
+
+// A file's identity on its device, when it exists.
+std::optional<std::pair<dev_t, ino_t>> Identity(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return std::pair{info.st_dev, info.st_ino};
+}
+
+struct IdentityHash {
+    std::size_t operator()(const std::pair<dev_t, ino_t>& id) const {
+        return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.first) *
+                                              0x9E3779B97F4A7C15u ^
+                                          static_cast<std::uint64_t>(id.second));
+    }
+};
+
+// Every output of the run, checked against the whole run before any is written, so that
+// the answers do not depend on the order the conversions finish in.
+std::vector<Conversion> Plan(const Options& o) {
+    std::unordered_set<std::pair<dev_t, ino_t>, IdentityHash> inputs;
+    for (const std::string& input : o.inputs) {
+        if (const auto id = Identity(input)) inputs.insert(*id);
+    }
+    std::map<std::string, std::size_t> claimed;  // an output's place -> the input writing it
+    std::vector<Conversion> plan;
+    for (std::size_t n = 0; n < o.inputs.size(); ++n) {
+        Conversion c{o.inputs[n], {}};
+        for (std::size_t f = 0; f < kExportFormats.size(); ++f) {
+            if (!o.formats[f]) continue;
+            PlannedOutput out{f, OutputPath(o, c.input, kExportFormats[f].extension), {}};
+            if (o.toStandardOutput) {
+                c.outputs.push_back(out);
+                continue;
+            }
+            const auto id = Identity(out.path);
+            std::error_code ignored;
+            // An existing file by its identity, a new one by its full name.
+            std::string place(1, '#');
+            if (id) {
+                place.append(std::to_string(id->first))
+                    .append(":")
+                    .append(std::to_string(id->second));
+            } else {
+                place = fs::weakly_canonical(fs::absolute(out.path, ignored), ignored).string();
+            }
+            const auto [first, isNew] = claimed.emplace(place, n);
+            if (id && inputs.count(*id)) {
+                out.refusal = "is one of the project files; not written";
+            } else if (!isNew) {
+                out.refusal = "is the output of both " + PrintableName(o.inputs[first->second]) +
+                              " and " + PrintableName(c.input) + "; written from the first only";
+            }
+            c.outputs.push_back(out);
+        }
+        plan.push_back(std::move(c));
+    }
+    return plan;
+}
+
+// One project's outputs, with what they print; each worker thread has one.
 class Exporter {
   public:
     explicit Exporter(const Options& o) : options_(o) {}
 
-    // Exports one project; false when anything about it failed (each failure reported).
-    bool run(const std::string& input) {
-        const FileOutcome loaded = LoadProject(input, *picture_);
-        if (!loaded) return fail(input, loaded.reason);
+    struct Result {
         bool ok = true;
-        bool drawn = false;
-        for (std::size_t i = 0; i < kExportFormats.size(); ++i) {
-            if (!options_.formats[i]) continue;
-            const ExportFormat& format = kExportFormats[i];
-            const std::string out = OutputPath(options_, input, format.extension);
-            ok &= write(out, [&] {
-                if (format.needsCanvas && !drawn) {
-                    drawCanvas();
-                    drawn = true;
-                }
-                return format.write(out, {*picture_, canvas_.get(), options_.pixels});
-            });
+        std::string lines;
+    };
+
+    Result run(const Conversion& c) {
+        Result result;
+        const FileOutcome loaded = LoadProject(c.input, *picture_);
+        if (!loaded) return {false, FailureLine(c.input, loaded.reason)};
+        const int rows = options_.crop ? RowsAfterCrop(*picture_) : kVisibleRows;
+        std::optional<SauceRecord> sauce;
+        if (options_.sauce) {
+            const auto size = static_cast<std::uint32_t>(rows * kVisibleColumns * kAnsiCellBytes);
+            sauce = MakeSauceRecord(*options_.sauce, rows, size);
         }
-        return ok;
+        bool drawn = false;
+        for (const PlannedOutput& out : c.outputs) {
+            if (!out.refusal.empty()) {
+                result.ok = false;
+                result.lines += FailureLine(out.path, out.refusal);
+                continue;
+            }
+            const ExportFormat& format = kExportFormats[out.format];
+            if (format.needsCanvas && !drawn) {
+                drawCanvas();
+                drawn = true;
+            }
+            const WriteTarget target = options_.toStandardOutput ? WriteTarget::StandardOutput
+                                                                 : WriteTarget::InPlaceIfNotRegular;
+            const FileOutcome outcome =
+                format.write(out.path, {*picture_, canvas_.get(), options_.pixels, rows,
+                                        format.takesSauce && sauce ? &*sauce : nullptr, target});
+            if (!outcome) {
+                result.ok = false;
+                result.lines += FailureLine(out.path, outcome.reason);
+            }
+        }
+        return result;
     }
 
   private:
-    template <typename Write>
-    bool write(const std::string& out, Write writeIt) {
-        for (const std::string& other : options_.inputs) {
-            if (SameFile(out, other)) return fail(out, "is one of the project files; not written");
-        }
-        const FileOutcome outcome = writeIt();
-        return outcome ? true : fail(out, outcome.reason);
-    }
-
     // The 40 MB Canvas only when a format asks for it.
     void drawCanvas() {
         if (!canvas_) {
@@ -202,29 +389,57 @@ class Exporter {
         RedrawPictureNow(*picture_, *canvas_, *preview_);
     }
 
-    static bool fail(const std::string& file, const std::string& reason) {
-        std::fprintf(stderr, "karvo-export: %s: %s\n", file.c_str(), reason.c_str());
-        return false;
-    }
-
     const Options& options_;
     std::unique_ptr<Picture> picture_ = std::make_unique<Picture>();
     std::unique_ptr<Image> canvas_;
     std::unique_ptr<Image> preview_;
 };
 
+// Converts on up to options.jobs threads, taking the next project as each finishes; the
+// lines are printed in the order of the projects, each as soon as those before it are done.
+bool ConvertAll(const Options& options, const std::vector<Conversion>& plan) {
+    std::vector<Exporter::Result> results(plan.size());
+    std::vector<bool> done(plan.size(), false);
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        Exporter exporter(options);
+        for (std::size_t i = next++; i < plan.size(); i = next++) {
+            Exporter::Result result = exporter.run(plan[i]);
+            const std::lock_guard lock(mutex);
+            results[i] = std::move(result);
+            done[i] = true;
+            finished.notify_all();
+        }
+    };
+    const std::size_t threads = std::min(plan.size(), static_cast<std::size_t>(options.jobs));
+    std::vector<std::jthread> workers;
+    for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+    bool allOk = true;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [&] { return done[i]; });
+        std::fputs(results[i].lines.c_str(), stderr);
+        allOk &= results[i].ok;
+        results[i] = {};
+    }
+    return allOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    bool help = false;
-    if (!Parse(argc, argv, options, help)) return kExitUsage;
+    bool help = false, version = false;
+    if (!Parse(argc, argv, options, help, version)) return kExitUsage;
     if (help) {
         std::fputs(kUsage, stdout);
         return kExitOk;
     }
-    Exporter exporter(options);
-    bool allOk = true;
-    for (const std::string& input : options.inputs) allOk &= exporter.run(input);
-    return allOk ? kExitOk : kExitFailed;
+    if (version) {
+        std::printf("karvo-export %s\n", KARVO_VERSION);
+        return kExitOk;
+    }
+    return ConvertAll(options, Plan(options)) ? kExitOk : kExitFailed;
 }

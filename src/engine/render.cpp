@@ -149,6 +149,19 @@ void RefreshPaneImage(const Image& preview, int offset, int height, Image& pane)
     }
 }
 
+int RowsAfterCrop(const Picture& picture) {
+    const auto black = [](const Cell& cell) {
+        const StepColours pair = ColoursOfCell(cell);
+        return pair.first == kBlack && (pair.second == kBlack || LevelOf(cell.step) == 0);
+    };
+    for (int y = kVisibleRows - 1; y > 0; --y) {
+        for (int x = 0; x < kVisibleColumns; ++x) {
+            if (!black(picture.at(x, y))) return y + 1;
+        }
+    }
+    return 1;
+}
+
 bool FollowScroll(int scrollPosition, int& previewOffset) {
     const int v = scrollPosition / kScrollPixelsPerPreviewRow;
     if (v == previewOffset) return false;

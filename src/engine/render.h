@@ -67,6 +67,11 @@ void PlotPreviewCell(Image& preview, const Ramp& selectorRamp, int x, int y, int
 // Preview are black. The pane is resized only when its height changes.
 void RefreshPaneImage(const Image& preview, int offset, int height, Image& pane);
 
+// The rows from the top that a cropped export keeps: all but those at the bottom in which
+// every Cell shows as solid black (both colours of its pair black, or Level 0 on a black first
+// colour). At least one row stays.
+int RowsAfterCrop(const Picture& picture);
+
 // True when the scroll position has moved to another Preview row; offset then follows it.
 bool FollowScroll(int scrollPosition, int& previewOffset);
 

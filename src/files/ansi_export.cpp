@@ -80,11 +80,12 @@ AnsiCellCode MakeAnsiCellCode(const Cell& cell, const AnsiColourTable& table) {
     return AnsiCellEncoder(table).code(cell);
 }
 
-std::vector<std::uint8_t> EncodeAnsi(const Picture& picture, const Palette& palette) {
+std::vector<std::uint8_t> EncodeAnsi(const Picture& picture, const Palette& palette, int rows) {
     const AnsiCellEncoder encoder(MakeAnsiColourTable(palette));
-    std::vector<std::uint8_t> bytes(kAnsiFileBytes);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rows) * kVisibleColumns *
+                                    kAnsiCellBytes);
     std::uint8_t* out = bytes.data();
-    for (int y = 0; y < kVisibleRows; ++y) {
+    for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < kVisibleColumns; ++x, out += kAnsiCellBytes) {
             const AnsiCellCode& code = encoder.code(picture.at(x, y));
             std::copy(code.begin(), code.end(), out);
@@ -93,9 +94,15 @@ std::vector<std::uint8_t> EncodeAnsi(const Picture& picture, const Palette& pale
     return bytes;
 }
 
-FileOutcome ExportAnsi(const std::string& path, const Picture& picture, const Palette& palette) {
-    AtomicFile file(path);
-    file.write(EncodeAnsi(picture, palette));
+FileOutcome ExportAnsi(const std::string& path, const Picture& picture, const Palette& palette,
+                       const AnsiExportOptions& options) {
+    AtomicFile file(path, options.target);
+    file.write(EncodeAnsi(picture, palette, options.rows));
+    if (options.sauce) {
+        const std::uint8_t endOfFile = kSauceEndOfFile;
+        file.write({&endOfFile, 1});
+        file.write(*options.sauce);
+    }
     return file.commit();
 }
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "files/atomic_file.h"
 #include "files/file_outcome.h"
+#include "files/sauce.h"
 #include "model/cell.h"
 #include "model/palette.h"
 
@@ -49,7 +51,16 @@ class AnsiCellEncoder {
 
 AnsiCellCode MakeAnsiCellCode(const Cell& cell, const AnsiColourTable& table);
 
-std::vector<std::uint8_t> EncodeAnsi(const Picture& picture, const Palette& palette);
-FileOutcome ExportAnsi(const std::string& path, const Picture& picture, const Palette& palette);
+// The codes of the first rows of the picture, all of them unless cropped.
+std::vector<std::uint8_t> EncodeAnsi(const Picture& picture, const Palette& palette,
+                                     int rows = kVisibleRows);
+
+struct AnsiExportOptions {
+    int rows = kVisibleRows;
+    const SauceRecord* sauce = nullptr;  // appended after an end-of-file byte
+    WriteTarget target = WriteTarget::ReplaceRegular;
+};
+FileOutcome ExportAnsi(const std::string& path, const Picture& picture, const Palette& palette,
+                       const AnsiExportOptions& options = {});
 
 }  // namespace karvo

@@ -14,4 +14,8 @@ constexpr std::string_view kPngExtension = ".png";
 // "pic.ANS" becomes "pic.ANS.ans", "ab" becomes "ab.ans".
 std::string WithExtension(std::string answer, std::string_view extension);
 
+// The name as a message may show it on one line: control characters (a newline, a tab, an
+// escape) become \n, \t or \xNN; everything else stays as it is.
+std::string PrintableName(std::string_view name);
+
 }  // namespace karvo

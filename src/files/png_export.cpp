@@ -41,16 +41,17 @@ void PackRow(const Colour* in, int width, bool alpha, png_bytep out) {
 }
 
 // Everything libpng may longjmp out of lives here, with nothing that has a destructor.
-bool WriteRows(png_structp png, png_infop info, const Image* image, bool alpha, png_bytep row) {
+bool WriteRows(png_structp png, png_infop info, const Image* image, int height, bool alpha,
+               png_bytep row) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 9);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image->width()),
-                 static_cast<png_uint_32>(image->height()), 8,
+                 static_cast<png_uint_32>(height), 8,
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
-    for (int y = 0; y < image->height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         PackRow(image->row(y), image->width(), alpha, row);
         png_write_row(png, row);
     }
@@ -60,8 +61,10 @@ bool WriteRows(png_structp png, png_infop info, const Image* image, bool alpha, 
 
 }  // namespace
 
-FileOutcome ExportPng(const std::string& path, const Image& snapshot, PngPixels pixels) {
-    AtomicFile file(path);
+FileOutcome ExportPng(const std::string& path, const Image& snapshot, PngPixels pixels,
+                      WriteTarget target, int height) {
+    if (height < 0 || height > snapshot.height()) height = snapshot.height();
+    AtomicFile file(path, target);
     PngSink sink{&file, {}};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -72,7 +75,7 @@ FileOutcome ExportPng(const std::string& path, const Image& snapshot, PngPixels 
     png_set_write_fn(png, &sink, OnWrite, OnFlush);
     const bool alpha = pixels == PngPixels::Rgba;
     std::vector<png_byte> row(static_cast<std::size_t>(snapshot.width()) * (alpha ? 4 : 3));
-    const bool encoded = WriteRows(png, info, &snapshot, alpha, row.data());
+    const bool encoded = WriteRows(png, info, &snapshot, height, alpha, row.data());
     png_destroy_write_struct(&png, &info);
     if (!encoded) return FileOutcome::Failure(sink.error);  // the temporary goes with file
     return file.commit();

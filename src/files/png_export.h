@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/image.h"
+#include "files/atomic_file.h"
 #include "files/file_outcome.h"
 
 namespace karvo {
@@ -14,7 +15,9 @@ enum class PngPixels {
     Rgba,  // colour type 6, every pixel opaque
 };
 
-// Encodes the image, top row first, into a file that replaces path only when complete.
-FileOutcome ExportPng(const std::string& path, const Image& snapshot, PngPixels pixels);
+// Encodes the image's first rows (all of them unless height says fewer), top row first, into
+// a file that replaces path only when complete.
+FileOutcome ExportPng(const std::string& path, const Image& snapshot, PngPixels pixels,
+                      WriteTarget target = WriteTarget::ReplaceRegular, int height = -1);
 
 }  // namespace karvo

@@ -1,11 +1,18 @@
 // karvo-export run as a process: help, usage errors, the bytes it writes, and failures.
 #include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "files/ansi_export.h"
 #include "files/project_file.h"
 #include "test_support.h"
 
@@ -53,19 +60,36 @@ TEST(KarvoExport, UsageErrorsExitTwoAndWriteNothing) {
     test::TempDir dir;
     ASSERT_TRUE(SaveProject(dir.file("a.ast"), Picture()));
     ASSERT_TRUE(SaveProject(dir.file("b.ast"), Picture()));
-    const char* cases[] = {"",
-                           "a.ast",  // no format and no output to take it from
-                           "--bogus a.ast",
-                           "-f gif a.ast",
-                           "-f",
-                           "--layout round -f png a.ast",
-                           "-o one.ans a.ast b.ast",
-                           "-f ans,png -o one.ans a.ast",
-                           "-f ans"};
-    for (const char* args : cases) {
+    const std::string tooLong(36, 'x');
+    const std::string cases[] = {"",
+                                 "a.ast",  // no format and no output to take it from
+                                 "--bogus a.ast",
+                                 "-f gif a.ast",
+                                 "-f",
+                                 "--layout round -f png a.ast",
+                                 "-o one.ans a.ast b.ast",
+                                 "-f ans,png -o one.ans a.ast",
+                                 "-f ans",
+                                 "-o '' a.ast",
+                                 "-f ans -o b.ast a.ast",  // over another project
+                                 "-f ans -o B.AsT a.ast",
+                                 "-o - -f ans,png a.ast",
+                                 "-o - -f ans a.ast b.ast",
+                                 "-j 0 -f ans a.ast",
+                                 "-j -1 -f ans a.ast",
+                                 "-j x -f ans a.ast",
+                                 "--sauce -f png a.ast",
+                                 "--title x -f ans a.ast",  // the fields need --sauce
+                                 "--sauce --title " + tooLong + " -f ans a.ast",
+                                 "--sauce --author " + tooLong.substr(0, 21) + " -f ans a.ast",
+                                 "--sauce --group " + tooLong.substr(0, 21) + " -f ans a.ast",
+                                 "--sauce --title \"$(printf 'tab\\there')\" -f ans a.ast",
+                                 "--sauce --author 'snow ☃' -f ans a.ast"};
+    for (const std::string& args : cases) {
         const ProcessRun run = Export(dir.path(), args);
         EXPECT_EQ(run.status, 2) << args;
-        EXPECT_NE(run.err.find("karvo-export: "), std::string::npos) << args;
+        EXPECT_EQ(run.err.rfind("karvo-export: ", 0), 0u) << args;
+        EXPECT_EQ(Lines(run.err), 2) << args << ": " << run.err;  // the problem, and --help
         EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.ast", "b.ast"})) << args;
     }
 }
@@ -111,16 +135,250 @@ TEST(KarvoExport, EachFailureIsOneLineAndTheOthersStillRun) {
     EXPECT_NE(run.err.find("missing.ast"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir.path() / "good.ans"));
 
-    run = Export(dir.path(), "-f ans -o good.ast good.ast");
+    // A project that is named like an ANSI file is still not written over.
+    ASSERT_TRUE(SaveProject(dir.file("odd.ans"), Picture()));
+    run = Export(dir.path(), "-o odd.ans odd.ans");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("good.ast"), std::string::npos);
-    EXPECT_EQ(fs::file_size(dir.path() / "good.ast"), kProjectFileBytes);
+    EXPECT_EQ(run.err, "karvo-export: odd.ans: is one of the project files; not written\n");
+    EXPECT_EQ(fs::file_size(dir.path() / "odd.ans"), kProjectFileBytes);
 
     run = Export(dir.path(), "-o no/such/folder.png good.ast");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(Lines(run.err), 1);
     EXPECT_NE(run.err.find("no/such/folder.png"), std::string::npos);
     EXPECT_EQ(test::ReadBytes(dir.path() / "keep.ans"), (Bytes{7, 7, 7}));
+}
+
+TEST(KarvoExport, TheOptionFormsUsersType) {
+    test::TempDir dir;
+    fs::create_directory(dir.path() / "out");
+    ASSERT_TRUE(SaveProject(dir.file("a.ast"), Picture()));
+    ASSERT_TRUE(SaveProject(dir.file("-dash.ast"), Picture()));
+    const std::pair<const char*, const char*> cases[] = {
+        {"--format=ans --output=out/ a.ast", "out/a.ans"},
+        {"-fans -oout/ a.ast", "out/a.ans"},
+        {"-f ans -o out -- -dash.ast", "out/-dash.ans"},
+        {"a.ast -f png -o out", "out/a.png"},  // options after the inputs
+    };
+    for (const auto& [args, file] : cases) {
+        const ProcessRun run = Export(dir.path(), args);
+        EXPECT_EQ(run.status, 0) << args << ": " << run.err;
+        EXPECT_TRUE(fs::exists(dir.path() / file)) << args;
+        fs::remove(dir.path() / file);
+    }
+    const ProcessRun version = Export(dir.path(), "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "karvo-export " KARVO_VERSION "\n");
+    const ProcessRun help = Export(dir.path(), "--help");
+    for (const char* option : {"--crop", "--sauce", "--title", "--author", "--group", "--jobs"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y%m%d", &local);
+    return date;
+}
+
+TEST(KarvoExport, SauceRecordsAfterTheUnchangedPicture) {
+    test::TempDir dir;
+    const auto picture = test::FixedPicture();
+    ASSERT_TRUE(SaveProject(dir.file("pic.ast"), *picture));
+    ASSERT_EQ(Export(dir.path(), "-f ans -o plain.ans pic.ast").status, 0);
+    const Bytes plain = test::ReadBytes(dir.path() / "plain.ans");
+    struct Case {
+        std::string options;
+        std::string title, author, group;  // as the record holds them, in code page 437
+    };
+    const Case cases[] = {
+        {"", "", "", ""},
+        {"--title Dawn --author 'Ann Other' --group zUK", "Dawn", "Ann Other", "zUK"},
+        {"--title " + std::string(35, 'T') + " --author " + std::string(20, 'A') + " --group " +
+             std::string(20, 'G'),
+         std::string(35, 'T'), std::string(20, 'A'), std::string(20, 'G')},
+        {"--title 'Café ░▒▓'", "Caf\x82 \xB0\xB1\xB2", "", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string before = Today();
+        const ProcessRun run = Export(dir.path(), "--sauce " + c.options + " -f ans pic.ast");
+        ASSERT_EQ(run.status, 0) << c.options << ": " << run.err;
+        const Bytes file = test::ReadBytes(dir.path() / "pic.ans");
+        ASSERT_EQ(file.size(), kAnsiFileBytes + 1 + 128) << c.options;
+        EXPECT_EQ(Bytes(file.begin(), file.begin() + kAnsiFileBytes), plain);
+        EXPECT_EQ(file[kAnsiFileBytes], 0x1A);
+        const std::string r(file.begin() + kAnsiFileBytes + 1, file.end());
+        const auto padded = [](std::string text, std::size_t n) {
+            return text.resize(n, ' '), text;
+        };
+        EXPECT_EQ(r.substr(0, 7), "SAUCE00");
+        EXPECT_EQ(r.substr(7, 35), padded(c.title, 35)) << c.options;
+        EXPECT_EQ(r.substr(42, 20), padded(c.author, 20)) << c.options;
+        EXPECT_EQ(r.substr(62, 20), padded(c.group, 20)) << c.options;
+        const std::string date = r.substr(82, 8);
+        EXPECT_TRUE(date == before || date == Today()) << date;
+        const auto word = [&](std::size_t at, int bytes) {
+            std::uint32_t v = 0;
+            for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(r[at + i]);
+            return v;
+        };
+        EXPECT_EQ(word(90, 4), kAnsiFileBytes);  // the picture's bytes
+        EXPECT_EQ(r[94], 1);                     // character
+        EXPECT_EQ(r[95], 1);                     // ANSi
+        EXPECT_EQ(word(96, 2), 80u);
+        EXPECT_EQ(word(98, 2), 1000u);
+        EXPECT_EQ(word(100, 4), 0u);
+        EXPECT_EQ(r[104], 0);  // no comments
+        EXPECT_EQ(r[105], 1);  // iCE colours
+        EXPECT_EQ(r.substr(106), std::string("IBM VGA") + std::string(15, '\0'));
+    }
+}
+
+TEST(KarvoExport, CropLeavesOutTheBlackRowsAtTheBottom) {
+    test::TempDir dir;
+    auto tall = test::FixedPicture();
+    auto short30 = std::make_unique<Picture>();
+    short30->at(7, 29) = Cell{1, 0, static_cast<std::int32_t>(kPalette[15]), 0, 0};
+    short30->at(3, 500) =
+        Cell{0, 0, static_cast<std::int32_t>(kPalette[15]), 0, 0};  // Level 0: black
+    struct Case {
+        const char* name;
+        const Picture* picture;
+        int rows;
+    };
+    const Picture untouched;
+    const Case cases[] = {
+        {"untouched", &untouched, 1}, {"thirty", short30.get(), 30}, {"full", tall.get(), 1000}};
+    fs::create_directory(dir.path() / "full");
+    fs::create_directory(dir.path() / "crop");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SaveProject(dir.file(std::string(c.name) + ".ast"), *c.picture));
+        const std::string name = c.name;
+        ASSERT_EQ(Export(dir.path(), "-f ans,png -o full/ " + name + ".ast").status, 0);
+        const ProcessRun run =
+            Export(dir.path(), "--crop --sauce -f ans,png -o crop/ " + name + ".ast");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::size_t ansi = static_cast<std::size_t>(c.rows) * 80 * 15;
+        const Bytes cropped = test::ReadBytes(dir.path() / "crop" / (name + ".ans"));
+        ASSERT_EQ(cropped.size(), ansi + 129) << name;
+        const Bytes full = test::ReadBytes(dir.path() / "full" / (name + ".ans"));
+        EXPECT_TRUE(
+            std::equal(cropped.begin(), cropped.begin() + static_cast<long>(ansi), full.begin()))
+            << name;
+        EXPECT_EQ(cropped[ansi + 1 + 98] | cropped[ansi + 1 + 99] << 8, c.rows);  // TInfo2
+        const auto pixels = [&](const fs::path& path, png_uint_32& height) {
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            EXPECT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+            image.format = PNG_FORMAT_RGB;
+            Bytes out(PNG_IMAGE_SIZE(image));
+            EXPECT_TRUE(png_image_finish_read(&image, nullptr, out.data(), 0, nullptr));
+            height = image.height;
+            return out;
+        };
+        png_uint_32 cropHeight = 0, fullHeight = 0;
+        const Bytes small = pixels(dir.path() / "crop" / (name + ".png"), cropHeight);
+        const Bytes whole = pixels(dir.path() / "full" / (name + ".png"), fullHeight);
+        EXPECT_EQ(cropHeight, static_cast<png_uint_32>(16 * c.rows)) << name;
+        EXPECT_EQ(fullHeight, 16000u);
+        EXPECT_TRUE(std::equal(small.begin(), small.end(), whole.begin())) << name;
+    }
+}
+
+// Outputs that are not files to replace: a device, a pipe, standard output, a full disk.
+TEST(KarvoExport, DevicesPipesAndStandardOutputAreWrittenInPlace) {
+    test::TempDir dir;
+    const auto picture = test::FixedPicture();
+    ASSERT_TRUE(SaveProject(dir.file("pic.ast"), *picture));
+    ASSERT_EQ(Export(dir.path(), "-f ans -o plain.ans pic.ast").status, 0);
+    const Bytes plain = test::ReadBytes(dir.path() / "plain.ans");
+
+    ProcessRun run = Export(dir.path(), "-f ans -o - pic.ast");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Bytes(run.out.begin(), run.out.end()) == plain);
+
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    // The shell runs the reader beside the export, in the folder the test started in.
+    run = Export(dir.path(), "-f ans -o fifo pic.ast & cat '" + dir.file("fifo") + "' > '" +
+                                 dir.file("read.ans") + "'; wait $!");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::ReadBytes(dir.path() / "read.ans"), plain);
+    EXPECT_TRUE(fs::is_fifo(dir.path() / "fifo"));
+
+    run = Export(dir.path(), "-f png -o /dev/full pic.ast");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "karvo-export: /dev/full: No space left on device\n");
+
+    if (geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+    ASSERT_EQ(mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    run = Export(dir.path(), "-f ans -o null pic.ast");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_character_file(dir.path() / "null"));
+}
+
+TEST(KarvoExport, TwoProjectsForOneOutputKeepTheFirst) {
+    test::TempDir dir;
+    for (const char* folder : {"a", "b", "out"}) fs::create_directories(dir.path() / folder);
+    auto first = std::make_unique<Picture>();
+    first->at(0, 0).step = 5;
+    ASSERT_TRUE(SaveProject(dir.file("a/x.ast"), *first));
+    ASSERT_TRUE(SaveProject(dir.file("b/x.ast"), Picture()));
+    const ProcessRun run = Export(dir.path(), "-f ans -o out/ a/x.ast b/x.ast");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "karvo-export: out/x.ans: is the output of both a/x.ast and b/x.ast; "
+              "written from the first only\n");
+    EXPECT_EQ(test::ReadBytes(dir.path() / "out/x.ans"), EncodeAnsi(*first, kPalette));
+}
+
+TEST(KarvoExport, ANameWithAControlCharacterStaysOneLine) {
+    test::TempDir dir;
+    const ProcessRun run = Export(dir.path(), "-f ans \"$(printf 'two\\nlines.ast')\"");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Lines(run.err), 1);
+    EXPECT_EQ(run.err.rfind("karvo-export: two\\nlines.ast: ", 0), 0u) << run.err;
+}
+
+// Whatever the number of jobs, the same files, the same lines in the same order and the same
+// exit status.
+TEST(KarvoExport, JobsChangeNothingButTheTime) {
+    test::TempDir dir;
+    std::string inputs;
+    for (int i = 0; i < 6; ++i) {
+        auto picture = std::make_unique<Picture>();
+        picture->at(i, i) = Cell{i, static_cast<std::int32_t>(kPalette[i]), 0, 0, 0};
+        const std::string name = std::string("p").append(std::to_string(i)).append(".ast");
+        ASSERT_TRUE(SaveProject(dir.file(name), *picture));
+        inputs.append(" ").append(name);
+        if (i == 2) inputs += " missing.ast";
+    }
+    fs::create_directory(dir.path() / "sub");
+    ASSERT_TRUE(SaveProject(dir.file("sub/p1.ast"), Picture()));
+    inputs += " sub/p1.ast garbage";  // a second p1, and a file that is not a project
+    test::WriteBytes(dir.path() / "garbage", {1, 2, 3});
+    std::string firstErr;
+    std::map<std::string, Bytes> firstFiles;
+    for (const char* jobs : {"1", "2", "8"}) {
+        fs::remove_all(dir.path() / "out");
+        fs::create_directory(dir.path() / "out");
+        const ProcessRun run =
+            Export(dir.path(), std::string("-j ") + jobs + " -f ans,png -o out/" + inputs);
+        EXPECT_EQ(run.status, 1) << jobs;
+        std::map<std::string, Bytes> files;
+        for (const std::string& name : test::NamesIn(dir.path() / "out"))
+            files[name] = test::ReadBytes(dir.path() / "out" / name);
+        if (firstErr.empty()) {
+            firstErr = run.err;
+            firstFiles = files;
+            EXPECT_EQ(Lines(run.err), 3) << run.err;  // missing.ast, and sub/p1's two outputs
+            EXPECT_EQ(files.size(), 14u);             // p0..p5 and garbage, twice
+        } else {
+            EXPECT_EQ(run.err, firstErr) << jobs;
+            EXPECT_TRUE(files == firstFiles) << jobs;
+        }
+    }
 }
 
 }  // namespace

@@ -155,6 +155,22 @@ TEST(ProjectFile, AFullDiskKeepsTheOldFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(disk.path()), fs::directory_iterator()), 1);
 }
 
+TEST(ProjectFile, ASaveByRootKeepsTheFileItsOwnersAndItsMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    TempDir dir;
+    const std::string path = dir.file("theirs.ast");
+    ASSERT_TRUE(SaveProject(path, Picture()));
+    ASSERT_EQ(chown(path.c_str(), 1234, 5678), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(SaveProject(path, *RandomPicture(4)));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 1234u);
+    EXPECT_EQ(info.st_gid, 5678u);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(ReadBytes(path), EncodeProject(*RandomPicture(4)));
+}
+
 TEST(AutosavePath, NamesTheCurrentFolder) {
     TempDir dir;
     const fs::path previous = fs::current_path();

@@ -132,6 +132,34 @@ TEST(Canvas, AnotherRedrawDrawsEveryRowAgain) {
     EXPECT_TRUE(std::all_of(black.begin(), black.end(), [](Colour c) { return c == kBlack; }));
 }
 
+TEST(RowsAfterCrop, KeepsEveryRowDownToTheLastThatShowsMoreThanBlack) {
+    const auto C = [](int i) {
+        return static_cast<std::int32_t>(kPalette[static_cast<std::size_t>(i)]);
+    };
+    struct Case {
+        const char* what;
+        Cell cell;  // at (40, 29) of an untouched picture
+        int rows;
+    };
+    const Case cases[] = {
+        {"untouched", Cell{}, 1},
+        {"a light shade of white on black", Cell{1, 0, C(15), 0, 0}, 30},
+        {"Level 0 on black, white second", Cell{0, 0, C(15), 0, 0}, 1},
+        {"both colours black, dark shade", Cell{3, 0, 0, C(15), C(15)}, 1},
+        {"solid D in white", Cell{12, 0, 0, 0, C(15)}, 30},
+        {"solid D in black", Cell{13, C(15), C(15), C(15), 0}, 1},
+        {"a colour outside the Palette", Cell{0, 0x010000, 0, 0, 0}, 30},
+    };
+    for (const Case& c : cases) {
+        auto picture = std::make_unique<Picture>();
+        picture->at(40, 29) = c.cell;
+        picture->at(80, 900) = Cell{0, C(15), 0, 0, 0};  // not shown: never kept
+        EXPECT_EQ(RowsAfterCrop(*picture), c.rows) << c.what;
+    }
+    const auto full = test::FixedPicture();
+    EXPECT_EQ(RowsAfterCrop(*full), 1000);
+}
+
 TEST(PlotPreviewCell, UsesTheSelectorsRampAndClampsThePlace) {
     Image preview(kPreviewWidth, kPreviewHeight);
     const Ramp ramp = ReadRamp({0, 8, 7, 15});

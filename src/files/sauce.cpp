@@ -1,0 +1,65 @@
+#include "files/sauce.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace karvo {
+namespace {
+
+// Code page 437 from 0x80 to 0xFE, as Unicode.
+constexpr char32_t kUpperHalf[127] = {
+    U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',
+    U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',
+    U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼', U'¡', U'«', U'»',
+    U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
+    U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
+    U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
+    U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
+    U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■',
+};
+
+void PutText(std::uint8_t* out, const std::string& text, std::size_t length, char pad) {
+    std::memset(out, pad, length);
+    std::memcpy(out, text.data(), std::min(text.size(), length));
+}
+
+void PutWord(std::uint8_t* out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+SauceRecord MakeSauceRecord(const SauceFields& fields, int rows, std::uint32_t fileSize) {
+    SauceRecord r{};
+    std::uint8_t* at = r.data();
+    std::memcpy(at, "SAUCE00", 7);  // the record's mark and version "00"
+    PutText(at + 7, fields.title, kSauceTitleLength, ' ');
+    PutText(at + 42, fields.author, kSauceAuthorLength, ' ');
+    PutText(at + 62, fields.group, kSauceGroupLength, ' ');
+    PutText(at + 82, fields.date, 8, ' ');
+    PutWord(at + 90, fileSize, 4);
+    at[94] = 1;                                             // data type: character
+    at[95] = 1;                                             // file type: ANSi
+    PutWord(at + 96, 80, 2);                                // TInfo1: columns
+    PutWord(at + 98, static_cast<std::uint32_t>(rows), 2);  // TInfo2: rows
+    // TInfo3, TInfo4 and the comment count stay 0.
+    at[105] = 1;  // flags: bit 0, iCE colours (the blink bit gives bright backgrounds)
+    PutText(at + 106, "IBM VGA", 22, '\0');
+    return r;
+}
+
+std::optional<std::string> ToCp437(std::u32string_view text) {
+    std::string out;
+    for (const char32_t c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        const auto* found = std::find(std::begin(kUpperHalf), std::end(kUpperHalf), c);
+        if (c < 0x80 || found == std::end(kUpperHalf)) return std::nullopt;
+        out += static_cast<char>(0x80 + (found - std::begin(kUpperHalf)));
+    }
+    return out;
+}
+
+}  // namespace karvo
