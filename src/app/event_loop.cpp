@@ -67,7 +67,9 @@ void MainWindow::runRows(const Event& e) {
     // Every turn: the pane follows the scroll.
     followScroll();
 
-    if (e.kind == EventKind::CloseRequest || state().quitFlag) exitProgram();
+    if (e.kind == EventKind::CloseRequest || state().quitFlag) {
+        exitProgram(e.kind == EventKind::CloseRequest && e.source == kSignalId);
+    }
 }
 
 }  // namespace karvo

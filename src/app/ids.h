@@ -18,6 +18,8 @@ enum Id : int {
     // The window-wide keys, which have no control of their own.
     kUndoKeyId = 1001,
     kRedoKeyId = 1002,
+    // SIGTERM, SIGHUP or SIGINT, as a close request.
+    kSignalId = 1003,
 };
 
 enum MenuItem : int {

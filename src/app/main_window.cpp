@@ -1,25 +1,46 @@
 #include "app/main_window.h"
 
+#include <sys/stat.h>
+
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLockFile>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/ids.h"
 #include "engine/render.h"
 #include "engine/step_tiles.h"
 #include "engine/tools.h"
+#include "files/file_names.h"
 #include "files/project_file.h"
 
 namespace karvo {
 namespace {
+
+// The window whose picture the process's exit path saves when the window cannot end itself.
+MainWindow* gLiveWindow = nullptr;
+
+void SaveAtExit() {
+    if (gLiveWindow && !gLiveWindow->finished()) gLiveWindow->saveAtUnexpectedExit();
+}
+
+// Qt ends the process with exit() when the display connection is lost; what runs on that path
+// needs no display.
+const bool kSaveAtExitInstalled = std::atexit(SaveAtExit) == 0;
 
 constexpr int kScrollStep = 10;
 constexpr QSize kSwatchSize{20, 12};
@@ -50,11 +71,92 @@ MainWindow::MainWindow(Layout layout, std::unique_ptr<Requesters> requesters)
     buildMenuBar();
     buildKeys();
     rebuildTiles();
-    loadProject(AutosavePath());
+    lockTheFolder();
+    if (!refused_) loadTheAutosave();
     selectStep();
+    if (!refused_) gLiveWindow = this;
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    if (gLiveWindow == this) gLiveWindow = nullptr;
+}
+
+// Two windows in one folder would each write autosave.ast, the last one closed silently
+// replacing the other's picture.
+void MainWindow::lockTheFolder() {
+    lock_ = std::make_unique<QLockFile>(QString::fromStdString(AutosavePath() + ".lock"));
+    lock_->setStaleLockTime(0);  // stale only when its process has gone, however old
+    if (lock_->tryLock(0)) return;
+    if (lock_->error() != QLockFile::LockFailedError) {
+        lock_.reset();  // a folder where no lock can be made: no autosave can be written either
+        return;
+    }
+    qint64 pid = 0;
+    QString host, program;
+    lock_->getLockInfo(&pid, &host, &program);
+    lock_.reset();
+    refused_ = true;
+    autosaveTimer_.stop();
+    requesters_->message("KARVO",
+                         QString("The picture of this folder is open in another KARVO window "
+                                 "(process %1). This window ends without reading or writing %2.")
+                             .arg(pid)
+                             .arg(QString::fromStdString(PrintableName(AutosavePath()))));
+}
+
+void MainWindow::loadTheAutosave() {
+    const std::string path = AutosavePath();
+    const FileOutcome outcome = loadProject(path);
+    struct stat info {};
+    // Missing, or something other than a file (a folder, a pipe): the picture starts blank.
+    if (outcome || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    const FileOutcome rescue = saveRescueCopy(rescueInstead_);
+    requesters_->message(
+        "KARVO",
+        QString("%1 could not be read: %2.\n\nThe picture starts blank, and %1 is not written "
+                "over: this run saves the picture to %3.")
+            .arg(QString::fromStdString(PrintableName(path)),
+                 QString::fromStdString(outcome.reason),
+                 QString::fromStdString(PrintableName(rescueInstead_))));
+    std::fprintf(stderr, "karvo: %s could not be read (%s); saving to %s instead\n",
+                 PrintableName(path).c_str(), outcome.reason.c_str(),
+                 PrintableName(rescueInstead_).c_str());
+    if (!rescue) autosaveFailureShown_ = false;  // the next autosave says what failed
+}
+
+std::string MainWindow::RescueFolder() {
+    return (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/rescue")
+        .toStdString();
+}
+
+// A new file in the rescue folder, named for the moment, unless path already names one.
+FileOutcome MainWindow::saveRescueCopy(std::string& path) {
+    if (path.empty()) {
+        const QString folder = QString::fromStdString(RescueFolder());
+        QDir().mkpath(folder);
+        const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-ddTHH-mm-ss");
+        QString name = folder + "/" + stamp + ".ast";
+        for (int n = 2; QFileInfo::exists(name); ++n) {
+            name = QString("%1/%2-%3.ast").arg(folder, stamp).arg(n);
+        }
+        path = name.toStdString();
+    }
+    return SaveProject(path, state_->picture);
+}
+
+void MainWindow::saveAtUnexpectedExit() {
+    std::string path = rescueInstead_.empty() ? AutosavePath() : rescueInstead_;
+    FileOutcome outcome = SaveProject(path, state_->picture);
+    if (!outcome) {
+        path.clear();
+        outcome = saveRescueCopy(path);
+    }
+    if (outcome) {
+        std::fprintf(stderr, "karvo: the picture is saved to %s\n", PrintableName(path).c_str());
+    } else {
+        std::fprintf(stderr, "karvo: the picture could not be saved: %s\n", outcome.reason.c_str());
+    }
+}
 
 // The window, and the timer from the moment it opens.
 void MainWindow::buildWindow() {
@@ -198,7 +300,22 @@ Ramp MainWindow::selectorRamp() const {
 }
 
 void MainWindow::autosave() {
-    SaveProject(AutosavePath(), state_->picture);
+    if (refused_) return;
+    std::string path = rescueInstead_.empty() ? AutosavePath() : rescueInstead_;
+    const FileOutcome outcome = rescueInstead_.empty() ? SaveProject(path, state_->picture)
+                                                       : saveRescueCopy(rescueInstead_);
+    if (outcome) {
+        autosaveFailureShown_ = false;
+        exitFailedOnce_ = false;
+        return;
+    }
+    // Said once, not every minute, until an autosave has worked again.
+    if (autosaveFailureShown_) return;
+    autosaveFailureShown_ = true;
+    requesters_->message("KARVO", QString("The picture could not be saved to %1: %2.\n\nIt is "
+                                          "not saved; save it under another name.")
+                                      .arg(QString::fromStdString(PrintableName(path)),
+                                           QString::fromStdString(outcome.reason)));
 }
 
 void MainWindow::leftOrRightAction(const Event& event, bool left) {
@@ -274,6 +391,7 @@ void MainWindow::refreshPreviewPane() {
 }
 
 FileOutcome MainWindow::loadProject(const std::string& path, History* history) {
+    if (refused_) return FileOutcome::Failure("another KARVO window holds this folder");
     const FileOutcome outcome = LoadProject(path, state_->picture, history);
     if (!outcome) return outcome;
     RedrawPictureLater(state_->picture, state_->canvas, state_->preview);
@@ -300,22 +418,51 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
-void MainWindow::exitProgram() {
-    const std::string path = AutosavePath();
+void MainWindow::exitProgram(bool bySignal) {
+    const auto finish = [this] {
+        finished_ = true;
+        gLiveWindow = nullptr;
+        lock_.reset();  // the folder is free for the next window
+        close();
+    };
+    if (refused_) return finish();
+    const std::string path = rescueInstead_.empty() ? AutosavePath() : rescueInstead_;
     const FileOutcome outcome = SaveProject(path, state_->picture);
-    if (!outcome && !exitFailedOnce_) {
+    if (outcome || quitWithoutSaving_) return finish();
+    state_->quitFlag = false;
+    if (!exitFailedOnce_ && !bySignal) {
         // Losing the picture without a word is worse than staying open once more.
         exitFailedOnce_ = true;
-        state_->quitFlag = false;
         requesters_->message(
-            "KARVO",
-            QString("The picture could not be saved to %1: %2.\n\nSave it under "
-                    "another name, or close again to quit without it.")
-                .arg(QString::fromStdString(path), QString::fromStdString(outcome.reason)));
+            "KARVO", QString("The picture could not be saved to %1: %2.\n\nSave it under "
+                             "another name, or close again: it then goes to a rescue copy in %3.")
+                         .arg(QString::fromStdString(PrintableName(path)),
+                              QString::fromStdString(outcome.reason),
+                              QString::fromStdString(PrintableName(RescueFolder()))));
         return;
     }
-    finished_ = true;
-    close();
+    std::string rescue;
+    const FileOutcome rescued = saveRescueCopy(rescue);
+    const QString told =
+        rescued ? QString("The picture could not be saved to %1, so it is saved to %2.")
+                      .arg(QString::fromStdString(PrintableName(path)),
+                           QString::fromStdString(PrintableName(rescue)))
+                : QString("The picture could not be saved to %1 (%2), nor to %3 (%4).")
+                      .arg(QString::fromStdString(PrintableName(path)),
+                           QString::fromStdString(outcome.reason),
+                           QString::fromStdString(PrintableName(rescue)),
+                           QString::fromStdString(rescued.reason));
+    std::fprintf(stderr, "karvo: %s\n", told.toLocal8Bit().constData());
+    // A signal ends the program whatever happened: the line above is all it can leave.
+    if (bySignal) return finish();
+    if (rescued) {
+        requesters_->message("KARVO", told);
+        return finish();
+    }
+    quitWithoutSaving_ = true;
+    requesters_->message("KARVO", told +
+                                      "\n\nSave it under another name, or close again to "
+                                      "quit without it.");
 }
 
 }  // namespace karvo

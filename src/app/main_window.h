@@ -17,6 +17,7 @@
 #include "files/file_outcome.h"
 
 class QComboBox;
+class QLockFile;
 class QScrollArea;
 class QTabWidget;
 
@@ -35,6 +36,15 @@ class MainWindow : public QMainWindow {
   public:
     // Without requesters the desktop's dialogs are used.
     explicit MainWindow(Layout layout, std::unique_ptr<Requesters> requesters = nullptr);
+
+    // True when another KARVO window holds this folder's picture: this one has said so, has
+    // read and will write nothing, and is to end at once.
+    bool refused() const { return refused_; }
+    // Writes the picture where it can (autosave.ast, else a rescue copy) when the process
+    // ends without the window's end (the display connection lost); says where on stderr.
+    void saveAtUnexpectedExit();
+    // Where rescue copies go: the user's data folder for the program.
+    static std::string RescueFolder();
     ~MainWindow() override;
 
     // The routing table: one event, every row in order, then the end test.
@@ -94,7 +104,10 @@ class MainWindow : public QMainWindow {
     void showSelectedStep();
     void reportFailure(const std::string& what, const std::string& path,
                        const FileOutcome& outcome);
-    void exitProgram();
+    void exitProgram(bool bySignal);
+    FileOutcome saveRescueCopy(std::string& path);
+    void lockTheFolder();
+    void loadTheAutosave();
 
     const Layout layout_;
     std::unique_ptr<ShadingState> state_;
@@ -115,7 +128,14 @@ class MainWindow : public QMainWindow {
     QComboBox* toolSelector_ = nullptr;
     std::deque<Event> pending_;
     bool inTurn_ = false;
-    bool exitFailedOnce_ = false;
+    bool exitFailedOnce_ = false;        // until a save succeeds again
+    bool autosaveFailureShown_ = false;  // until an autosave succeeds again
+    bool quitWithoutSaving_ = false;     // after a failed rescue copy was told
+    // When autosave.ast exists but could not be read, nothing is written over it: every save
+    // of the run goes to this rescue copy instead.
+    std::string rescueInstead_;
+    std::unique_ptr<QLockFile> lock_;
+    bool refused_ = false;
     bool finished_ = false;
 };
 

@@ -35,10 +35,10 @@ QString AboutText() {
 void MainWindow::reportFailure(const std::string& what, const std::string& path,
                                const FileOutcome& outcome) {
     if (outcome) return;
-    requesters_->message("KARVO",
-                         QString("%1 %2: %3")
-                             .arg(QString::fromStdString(what), QString::fromStdString(path),
-                                  QString::fromStdString(outcome.reason)));
+    requesters_->message(
+        "KARVO", QString("%1 %2: %3")
+                     .arg(QString::fromStdString(what), QString::fromStdString(PrintableName(path)),
+                          QString::fromStdString(outcome.reason)));
 }
 
 void MainWindow::exportAs(const ExportFormat& format, const FileRequest& request) {

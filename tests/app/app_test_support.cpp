@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "test_support.h"
+
 namespace karvo::test {
 
 InFreshFolder::InFreshFolder() : previous_(std::filesystem::current_path()) {
@@ -30,6 +32,12 @@ InFreshFolder::~InFreshFolder() {
     if (!owned_) return;
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> NamesButTheLock(const std::filesystem::path& folder) {
+    std::vector<std::string> names = NamesIn(folder);
+    std::erase(names, "autosave.ast.lock");
+    return names;
 }
 
 namespace {
@@ -68,6 +76,14 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // Rescue copies go to the user's data folder: here one of the run's own.
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("karvo-app-data-" + std::to_string(getpid()));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.string()));
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    QApplication::setApplicationName("karvo");  // as the program names itself
+    const int status = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
+    return status;
 }

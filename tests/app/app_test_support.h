@@ -61,6 +61,9 @@ class InFreshFolder {
     bool owned_ = true;
 };
 
+// What a folder holds, sorted, but the lock a window holds on its autosave.ast.
+std::vector<std::string> NamesButTheLock(const std::filesystem::path& folder);
+
 // The layout this run tests, from the argument --layout=compact or --layout=wide.
 Layout TestLayout();
 

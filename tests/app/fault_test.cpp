@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QComboBox>
+#include <QSysInfo>
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
@@ -47,10 +48,12 @@ void EveryWriteFails(StartedWindow& s, const fs::path& folder) {
     s.choose(kMenuExportAnsi, base);
     s.choose(kMenuExportPng, base);
     EXPECT_EQ(s.log->messages.size(), before + 3) << s.log->messages.join(" | ").toStdString();
-    Tick(s);  // the timer stays silent
-    EXPECT_EQ(s.log->messages.size(), before + 3);
-    EXPECT_FALSE(s.window->close());  // the exit autosave fails: said, and the window stays
+    Tick(s);  // the first failed autosave is told, the next ones are not
+    Tick(s);
     EXPECT_EQ(s.log->messages.size(), before + 4);
+    EXPECT_TRUE(s.log->messages.last().contains("autosave.ast"));
+    EXPECT_FALSE(s.window->close());  // the exit autosave fails: said, and the window stays
+    EXPECT_EQ(s.log->messages.size(), before + 5);
     EXPECT_FALSE(s.window->finished());
     EXPECT_EQ(s.window->state().picture.at(1, 1).step, 1);
 }
@@ -67,7 +70,8 @@ TEST(Fault, AFullDiskKeepsTheOldAutosaveAndWritesNothingHalf) {
     Paint(s);
     EveryWriteFails(s, disk.path());
     EXPECT_EQ(test::ReadBytes("autosave.ast"), old);
-    EXPECT_EQ(test::NamesIn(disk.path()), (std::vector<std::string>{"autosave.ast", "filler"}));
+    EXPECT_EQ(test::NamesButTheLock(disk.path()),
+              (std::vector<std::string>{"autosave.ast", "filler"}));
 }
 
 TEST(Fault, AReadOnlyFolderRefusesEveryWriteAndTheErase) {
@@ -85,7 +89,7 @@ TEST(Fault, AReadOnlyFolderRefusesEveryWriteAndTheErase) {
     ASSERT_EQ(s.log->messages.size(), 1);
     EXPECT_TRUE(s.log->messages[0].contains("autosave.ast"));
     EveryWriteFails(s, disk.path());
-    EXPECT_EQ(test::NamesIn(disk.path()), std::vector<std::string>{"autosave.ast"});
+    EXPECT_EQ(test::NamesButTheLock(disk.path()), std::vector<std::string>{"autosave.ast"});
     EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*picture));
 }
 
@@ -99,7 +103,7 @@ TEST(Fault, TargetsThatAreFoldersAreLeftAlone) {
     s.choose(kMenuExportPng, "pic");
     EXPECT_EQ(s.log->messages.size(), 3);
     for (const char* name : {"pic.ast", "pic.ans", "pic.png"}) EXPECT_TRUE(fs::is_directory(name));
-    EXPECT_EQ(test::NamesIn(folder.path()),
+    EXPECT_EQ(test::NamesButTheLock(folder.path()),
               (std::vector<std::string>{"pic.ans", "pic.ast", "pic.png"}));
 }
 
@@ -135,7 +139,7 @@ TEST(Fault, AFolderRemovedAfterTheAnswerFailsTheWriteCleanly) {
         s.choose(item, "sub/pic");
     }
     EXPECT_EQ(s.log->messages.size(), 3);
-    EXPECT_TRUE(test::NamesIn(folder.path()).empty());
+    EXPECT_TRUE(test::NamesButTheLock(folder.path()).empty());
     EXPECT_EQ(s.window->state().picture.at(1, 1).step, 1);
 }
 
@@ -166,7 +170,7 @@ TEST(Fault, KilledDuringAutosavesTheFileIsAlwaysOneWholePicture) {
         seenB += now == bytesB;
         // The temporary has no name while it is written. It gets one only for the moment
         // between being complete and the rename; a kill exactly then leaves it, whole.
-        for (const std::string& name : test::NamesIn(folder.path())) {
+        for (const std::string& name : test::NamesButTheLock(folder.path())) {
             if (name == "autosave.ast") continue;
             ASSERT_EQ(name.rfind("autosave.ast.", 0), 0u) << name;
             const Bytes left = test::ReadBytes(name);
@@ -178,6 +182,79 @@ TEST(Fault, KilledDuringAutosavesTheFileIsAlwaysOneWholePicture) {
     std::printf("%d kills, %d saw picture A, %d picture B, %d left a complete named temporary\n",
                 40, seenA, seenB, strays);
     EXPECT_GT(seenA + seenB, 10);
+}
+
+TEST(Fault, ASecondWindowInTheFolderSaysSoAndTouchesNothing) {
+    InFreshFolder folder;
+    StartedWindow first;
+    Paint(first);
+    Tick(first);
+    const Bytes saved = test::ReadBytes("autosave.ast");
+    QTest::mouseClick(first.window->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(9, 17));
+    {
+        StartedWindow second;
+        EXPECT_TRUE(second.window->refused());
+        ASSERT_EQ(second.log->messages.size(), 1);
+        EXPECT_TRUE(second.log->messages[0].contains(QString::number(getpid())));
+        EXPECT_EQ(second.window->state().picture, Picture());  // nothing read
+        second.window->turn(Event{EventKind::Timer, kAutosaveTimerId});
+        EXPECT_TRUE(second.window->close());
+        EXPECT_EQ(test::ReadBytes("autosave.ast"), saved);  // nothing written
+    }
+    EXPECT_TRUE(first.window->close());
+    EXPECT_EQ(first.window->state().picture.at(1, 1).step, 2);
+    EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(first.window->state().picture));
+    EXPECT_FALSE(fs::exists("autosave.ast.lock"));  // the lock goes with the window
+}
+
+TEST(Fault, TheLockOfAProcessThatHasGoneIsTakenOver) {
+    InFreshFolder folder;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);  // its pid now names no process
+    std::FILE* lock = std::fopen("autosave.ast.lock", "w");
+    ASSERT_NE(lock, nullptr);
+    std::fprintf(lock, "%d\nkarvo\n%s\n", static_cast<int>(child),
+                 QSysInfo::machineHostName().toLocal8Bit().constData());
+    std::fclose(lock);
+    StartedWindow s;
+    EXPECT_FALSE(s.window->refused());
+    EXPECT_TRUE(s.log->messages.isEmpty());
+    EXPECT_TRUE(s.window->close());
+    EXPECT_TRUE(fs::exists("autosave.ast"));
+}
+
+TEST(Fault, AnAutosaveThatCannotBeReadIsToldAndNeverWrittenOver) {
+    InFreshFolder folder;
+    const auto kept = test::FixedPicture();
+    ASSERT_TRUE(SaveProject("autosave.ast", *kept));
+    ASSERT_EQ(chmod("autosave.ast", 0), 0);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+    // Root reads any file: the window is made as nobody, the load then fails as for a user.
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(seteuid(65534), 0);
+    }
+    auto s = std::make_unique<StartedWindow>();
+    if (root) {
+        ASSERT_EQ(seteuid(0), 0);
+    }
+    ASSERT_EQ(s->log->messages.size(), 1);
+    EXPECT_TRUE(s->log->messages[0].contains("autosave.ast"));
+    EXPECT_TRUE(s->log->messages[0].contains("Permission denied"));
+    EXPECT_EQ(s->window->state().picture, Picture());
+    Paint(*s);
+    Tick(*s);
+    EXPECT_TRUE(s->window->close());
+    ASSERT_EQ(chmod("autosave.ast", 0600), 0);
+    EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*kept));  // never written over
+    const std::vector<std::string> rescued = test::NamesIn(MainWindow::RescueFolder());
+    ASSERT_FALSE(rescued.empty());
+    const fs::path copy = fs::path(MainWindow::RescueFolder()) / rescued.back();
+    EXPECT_TRUE(s->log->messages[0].contains(QString::fromStdString(copy.string())));
+    EXPECT_EQ(test::ReadBytes(copy), EncodeProject(s->window->state().picture));
+    fs::remove(copy);
 }
 
 }  // namespace

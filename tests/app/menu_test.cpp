@@ -11,8 +11,8 @@
 #include "app/ids.h"
 #include "app/layout.h"
 #include "app/requesters.h"
-#include "engine/tools.h"
 #include "app_test_support.h"
+#include "engine/tools.h"
 #include "files/ansi_export.h"
 #include "files/project_file.h"
 #include "test_support.h"
@@ -40,7 +40,7 @@ TEST(Menu, RequestsCarryTheirTitlesDefaultsAndPatterns) {
         EXPECT_EQ(s.log->requests[i].pattern, expected[i].pattern);
     }
     // Cancelled, all of them: nothing written, nothing said.
-    EXPECT_TRUE(test::NamesIn(folder.path()).empty());
+    EXPECT_TRUE(test::NamesButTheLock(folder.path()).empty());
     EXPECT_TRUE(s.log->messages.isEmpty());
 }
 
@@ -61,7 +61,7 @@ TEST(Menu, SaveAndTheExportsAddTheirExtensionByTheLastFourCharacters) {
     for (const char* answer : {"pic", "pic.ast", "pic.AST", "ab"}) s.choose(kMenuSave, answer);
     for (const char* answer : {"pic", "pic.ANS", "ab"}) s.choose(kMenuExportAnsi, answer);
     for (const char* answer : {"pic.png", "pic.PNG"}) s.choose(kMenuExportPng, answer);
-    EXPECT_EQ(test::NamesIn(folder.path()),
+    EXPECT_EQ(test::NamesButTheLock(folder.path()),
               (std::vector<std::string>{"ab.ans", "ab.ast", "pic.ANS.ans", "pic.AST.ast",
                                         "pic.PNG.png", "pic.ans", "pic.ast", "pic.png"}));
     EXPECT_EQ(fs::file_size("pic.ast"), kProjectFileBytes);
@@ -96,7 +96,7 @@ TEST(Menu, FailedWritesSayWhichFileAndLeaveNothingBehind) {
     EXPECT_TRUE(s.log->messages[0].contains("no/such/pic.ast"));
     EXPECT_TRUE(s.log->messages[1].contains("no/such/pic.ans"));
     EXPECT_TRUE(s.log->messages[2].contains("no/such/pic.png"));
-    EXPECT_TRUE(test::NamesIn(folder.path()).empty());
+    EXPECT_TRUE(test::NamesButTheLock(folder.path()).empty());
 }
 
 TEST(Menu, EraseRemovesTheAutosaveUntilTheNextTick) {

@@ -334,21 +334,49 @@ TEST(Window, TimerTickCloseAndQuitWriteTheAutosave) {
     }
 }
 
-TEST(Window, AFailedExitAutosaveSaysSoAndStaysOpenOnce) {
+TEST(Window, FailedAutosavesAreToldOnceAndTheSecondFailedExitLeavesARescueCopy) {
     InFreshFolder folder;
     fs::create_directory("autosave.ast");  // stands where the file must go
     StartedWindow started;
     MainWindow& w = *started.window;
-    w.turn(Event{EventKind::Timer, kAutosaveTimerId});  // the timer stays silent
-    EXPECT_TRUE(started.log->messages.isEmpty());
+    QTest::mouseClick(w.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    const QString path = QString::fromStdString(AutosavePath());
+    for (int tick = 0; tick < 3; ++tick) w.turn(Event{EventKind::Timer, kAutosaveTimerId});
+    ASSERT_EQ(started.log->messages.size(), 1);  // once, not every minute
+    EXPECT_TRUE(started.log->messages[0].contains(path));
+    EXPECT_TRUE(started.log->messages[0].contains("not saved"));
     EXPECT_FALSE(w.close());
     EXPECT_FALSE(w.finished());
-    ASSERT_EQ(started.log->messages.size(), 1);
-    EXPECT_TRUE(started.log->messages[0].contains(QString::fromStdString(AutosavePath())));
+    ASSERT_EQ(started.log->messages.size(), 2);
+    EXPECT_TRUE(started.log->messages[1].contains(path));
     EXPECT_TRUE(w.isVisible());
-    w.turn(Event{EventKind::Menu, kMenuQuit});  // the second try ends whatever happens
+    w.turn(Event{EventKind::Menu, kMenuQuit});  // the second try ends, with a rescue copy
     EXPECT_TRUE(w.finished());
-    EXPECT_EQ(started.log->messages.size(), 1);
+    ASSERT_EQ(started.log->messages.size(), 3);
+    const std::vector<std::string> rescued = test::NamesIn(MainWindow::RescueFolder());
+    ASSERT_FALSE(rescued.empty());
+    const fs::path copy = fs::path(MainWindow::RescueFolder()) / rescued.back();
+    EXPECT_TRUE(started.log->messages[2].contains(QString::fromStdString(copy.string())));
+    EXPECT_EQ(test::ReadBytes(copy), EncodeProject(w.state().picture));
+    EXPECT_EQ(w.state().picture.at(0, 0).step, 1);
+    fs::remove(copy);
+}
+
+TEST(Window, ASavedPictureMakesAFailedExitAskAgain) {
+    InFreshFolder folder;
+    fs::create_directory("autosave.ast");
+    StartedWindow started;
+    MainWindow& w = *started.window;
+    EXPECT_FALSE(w.close());  // failed once: the next close would end with a rescue copy
+    fs::remove("autosave.ast");
+    w.turn(Event{EventKind::Timer, kAutosaveTimerId});  // works: the failure is forgotten
+    fs::remove("autosave.ast");
+    fs::create_directory("autosave.ast");
+    EXPECT_FALSE(w.close());  // a new failure, told again
+    EXPECT_FALSE(w.finished());
+    EXPECT_EQ(started.log->messages.size(), 2);
+    fs::remove("autosave.ast");
+    EXPECT_TRUE(w.close());
 }
 
 }  // namespace
