@@ -22,6 +22,7 @@
 #include <cstdlib>
 
 #include "app/ids.h"
+#include "app/tooltips.h"
 #include "engine/render.h"
 #include "engine/step_tiles.h"
 #include "engine/tools.h"
@@ -211,6 +212,10 @@ void MainWindow::buildControlRow(const EventSink& sink) {
 
     stepStrip_ = new ImageView(state_->stepStrip, row, kStepStripViewId, sink);
     stepStrip_->setGeometry(places_.stepStrip);
+    stepStrip_->setTipAt([this](QPoint at) {
+        return QString::fromStdString(
+            StepTip(StepUnderPointer(at.x() - stepStrip_->contentsRect().left())));
+    });
 
     const auto swatches = Swatches();
     for (int i = 0; i < 4; ++i) {
@@ -223,6 +228,10 @@ void MainWindow::buildControlRow(const EventSink& sink) {
     toolSelector_->addItems({"lighten", "darken", "paint"});
     toolSelector_->setCurrentIndex(kLighten);
     toolSelector_->setGeometry(places_.toolSelector);
+    toolSelector_->setToolTip(QString::fromStdString(ToolTip(kLighten)));
+    // Only the tip follows the tool here: the tool itself is read where it is used.
+    connect(toolSelector_, &QComboBox::currentIndexChanged, this,
+            [this](int item) { toolSelector_->setToolTip(QString::fromStdString(ToolTip(item))); });
 
     if (sidePanel_) {
         for (const char* label : {"Paint", "dummy2", "dummy3", "dummy4"}) {
@@ -375,6 +384,11 @@ void MainWindow::tabChanged() {
 void MainWindow::rebuildTiles() {
     state_->ramp = selectorRamp();
     BuildStepTiles(state_->ramp, state_->masks, state_->stepStrip, state_->tileTable);
+    for (int i = 0; i < 4; ++i) {
+        QComboBox* selector = selectors_[static_cast<std::size_t>(i)];
+        selector->setToolTip(
+            QString::fromStdString(ColourSelectorTip(i, selector->currentIndex())));
+    }
     stepStrip_->update();
 }
 

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "app/ids.h"
 #include "model/shade_masks.h"
@@ -59,6 +60,15 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
 ImageView::ImageView(const Image& image, QWidget* parent, int reportingId, EventSink sink)
     : QFrame(parent), image_(image), id_(reportingId), sink_(std::move(sink)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool ImageView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && tipAt_) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), tipAt_(help->pos()), this);
+        return true;
+    }
+    return QFrame::event(event);
 }
 
 void ImageView::paintEvent(QPaintEvent* event) {

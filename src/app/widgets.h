@@ -45,8 +45,11 @@ class CanvasView : public QWidget {
 class ImageView : public QFrame {
   public:
     ImageView(const Image& image, QWidget* parent, int reportingId = -1, EventSink sink = {});
+    // A tooltip that depends on where the pointer is over the view.
+    void setTipAt(std::function<QString(QPoint)> tipAt) { tipAt_ = std::move(tipAt); }
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -55,6 +58,7 @@ class ImageView : public QFrame {
     const Image& image_;
     int id_;
     EventSink sink_;
+    std::function<QString(QPoint)> tipAt_;
 };
 
 // A static text whose text may hold carriage returns; they are shown as line breaks.

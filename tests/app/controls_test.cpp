@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QToolTip>
 
+#include "app/tooltips.h"
 #include "app_test_support.h"
 
 namespace karvo {
@@ -39,6 +43,37 @@ TEST(ColourSelector, ShowsItsSwatchTwelveRowsHighBeforeAndAfterItsListOpens) {
     selector->hidePopup();
     EXPECT_EQ(selector->iconSize(), QSize(20, 12));
     EXPECT_EQ(selector->grab().toImage(), closed);
+}
+
+TEST(Tooltips, TellTheStepTheColourAndTheTool) {
+    const std::pair<int, const char*> steps[] = {
+        {0, "step 0: colour A, solid"},
+        {1, "step 1: colour A to B, level 1 (light shade)"},
+        {4, "step 4: colour B, solid"},
+        {7, "step 7: colour B to C, level 3 (dark shade)"},
+        {10, "step 10: colour C to D, level 2 (medium shade)"},
+        {11, "step 11: colour C to D, level 3 (dark shade)"},
+    };
+    for (const auto& [step, text] : steps) EXPECT_EQ(StepTip(step), text);
+    EXPECT_EQ(ColourSelectorTip(0, 6), "colour A of the ramp: brown");
+    EXPECT_EQ(ColourSelectorTip(3, 15), "colour D of the ramp: white");
+    EXPECT_EQ(ColourSelectorTip(2, 9), "colour C of the ramp: light blue");
+
+    InFreshFolder folder;
+    StartedWindow started;
+    MainWindow& w = *started.window;
+    EXPECT_EQ(w.colourSelector(1)->toolTip(), "colour B of the ramp: dark grey");
+    w.colourSelector(1)->setCurrentIndex(4);
+    EXPECT_EQ(w.colourSelector(1)->toolTip(), "colour B of the ramp: red");
+    EXPECT_TRUE(w.toolSelector()->toolTip().startsWith("lighten: the left button"));
+    w.toolSelector()->setCurrentIndex(2);
+    EXPECT_TRUE(w.toolSelector()->toolTip().startsWith("paint: the left button"));
+    // Over the strip: the Step under the pointer.
+    QHelpEvent help(QEvent::ToolTip, QPoint(8 * 7 + 3, 8),
+                    w.stepStripView()->mapToGlobal(QPoint(59, 8)));
+    QApplication::sendEvent(w.stepStripView(), &help);
+    EXPECT_EQ(QToolTip::text(), "step 7: colour B to C, level 3 (dark shade)");
+    QToolTip::hideText();
 }
 
 }  // namespace

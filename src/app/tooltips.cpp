@@ -1,0 +1,53 @@
+#include "app/tooltips.h"
+
+#include <array>
+
+#include "engine/tools.h"
+#include "model/step.h"
+
+namespace karvo {
+namespace {
+
+constexpr std::array<const char*, 16> kColourNames = {
+    "black",     "blue",          "green",     "cyan",       "red",         "magenta",
+    "brown",     "light grey",    "dark grey", "light blue", "light green", "light cyan",
+    "light red", "light magenta", "yellow",    "white",
+};
+constexpr std::array<const char*, 4> kLevelNames = {"solid", "light shade", "medium shade",
+                                                    "dark shade"};
+
+char RampLetter(int i) {
+    return static_cast<char>('A' + i);
+}
+
+}  // namespace
+
+std::string StepTip(int step) {
+    step = ClampStep(step);
+    const int segment = SegmentOf(step), level = LevelOf(step);
+    const std::string head = "step " + std::to_string(step) + ": colour ";
+    if (level == 0) return head + RampLetter(segment) + ", solid";
+    return head + RampLetter(segment) + " to " + RampLetter(segment + 1) + ", level " +
+           std::to_string(level) + " (" + kLevelNames[static_cast<std::size_t>(level)] + ")";
+}
+
+std::string ColourSelectorTip(int selector, int item) {
+    return std::string("colour ") + RampLetter(selector) +
+           " of the ramp: " + kColourNames[static_cast<std::size_t>(item & 15)];
+}
+
+std::string ToolTip(int toolItem) {
+    switch (toolItem) {
+        case kLighten:
+            return "lighten: the left button moves a cell one step towards colour D, the right "
+                   "button one step towards colour A";
+        case kDarken:
+            return "darken: the left button moves a cell one step towards colour A, the right "
+                   "button one step towards colour D";
+        default:
+            return "paint: the left button gives a cell the step chosen on the strip; the right "
+                   "button does nothing";
+    }
+}
+
+}  // namespace karvo
