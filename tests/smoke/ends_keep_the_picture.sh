@@ -14,19 +14,20 @@ export XDG_DATA_HOME="$dir/data"  # rescue copies, if any, stay in here
 # server's and the program's process ids.
 start() {
   cp start.ast autosave.ast
-  for n in $(seq 140 199); do [ -e "/tmp/.X$n-lock" ] || break; done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+  # The server picks a free display and writes its number once it takes connections.
+  rm -f display.txt
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display.txt 2>/dev/null & xpid=$!
+  for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+  export DISPLAY=":$(cat display.txt)"
   "$karvo" 2>karvo.err & kpid=$!
   for _ in $(seq 200); do
     win=$(xdotool search --onlyvisible --name "^KARVO:" 2>/dev/null | head -1)
     [ -n "$win" ] && break
     sleep 0.1
   done
-  sleep 0.5
+  sleep 1  # mapped is not yet drawn and taking input on a loaded machine
   xdotool mousemove 300 200 mousedown 1 mousemove 360 220 mouseup 1
-  sleep 0.3
+  sleep 1
 }
 
 failed=0

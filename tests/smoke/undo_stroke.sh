@@ -21,11 +21,11 @@ session() {
       sleep 0.1
     done
     [ -n "$win" ] || { echo "no window"; kill $pid; exit 1; }
-    sleep 0.5
+    sleep 1  # mapped is not yet drawn and taking input on a loaded machine
     xdotool windowfocus --sync "$win"
     xdotool mousemove 300 200 mousedown 1 mousemove 340 200 mousemove 380 240 mouseup 1
-    sleep 0.3
-    if [ -n "$3" ]; then xdotool key --clearmodifiers "$3"; sleep 0.3; fi
+    sleep 1
+    if [ -n "$3" ]; then xdotool key --clearmodifiers "$3"; sleep 1; fi
     "$2" "KARVO:" || { kill $pid; exit 1; }
     wait $pid' _ "$karvo" "$send_close" "$1"
 }
