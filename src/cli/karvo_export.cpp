@@ -138,15 +138,6 @@ bool ParseSauceText(const QString& value, const char* option, std::size_t length
     return true;
 }
 
-std::string Today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char date[16];
-    std::strftime(date, sizeof date, "%Y%m%d", &local);
-    return date;
-}
-
 // --output names a folder when one stands there or the name ends in a slash.
 bool OutputIsFolder(const Options& o) {
     return o.output && !o.toStandardOutput &&
@@ -217,7 +208,7 @@ bool Parse(int argc, char** argv, Options& o, bool& help, bool& version) {
             !ParseSauceText(parser.value(group), "--group", kSauceGroupLength, fields.group)) {
             return false;
         }
-        fields.date = Today();
+        fields.date = SauceDate(std::time(nullptr));
         o.sauce = fields;
     }
     for (const QString& input : parser.positionalArguments()) o.inputs.push_back(Text(input));

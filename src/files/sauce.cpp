@@ -48,6 +48,14 @@ SauceRecord MakeSauceRecord(const SauceFields& fields, int rows, std::uint32_t f
     return r;
 }
 
+std::string SauceDate(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y%m%d", &local);
+    return date;
+}
+
 std::optional<std::string> ToCp437(std::u32string_view text) {
     std::string out;
     for (const char32_t c : text) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ struct SauceFields {
 
 // fileSize: the bytes of the picture, without the end-of-file byte and the record.
 SauceRecord MakeSauceRecord(const SauceFields& fields, int rows, std::uint32_t fileSize);
+
+// The local date of the moment as the record holds it, CCYYMMDD.
+std::string SauceDate(std::time_t when);
 
 // The text in code page 437, or nothing when a character has no printable form there.
 std::optional<std::string> ToCp437(std::u32string_view text);

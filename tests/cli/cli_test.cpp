@@ -14,6 +14,7 @@
 
 #include "files/ansi_export.h"
 #include "files/project_file.h"
+#include "files/sauce.h"
 #include "test_support.h"
 
 namespace karvo {
@@ -175,12 +176,7 @@ TEST(KarvoExport, TheOptionFormsUsersType) {
 }
 
 std::string Today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char date[16];
-    std::strftime(date, sizeof date, "%Y%m%d", &local);
-    return date;
+    return SauceDate(std::time(nullptr));
 }
 
 TEST(KarvoExport, SauceRecordsAfterTheUnchangedPicture) {

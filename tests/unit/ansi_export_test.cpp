@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "files/file_names.h"
+#include "files/sauce.h"
 #include "test_support.h"
 
 namespace karvo {
@@ -127,6 +128,16 @@ TEST(AnsiExport, WhatIsNotARegularFileIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(outcome.reason, "not a regular file");
     EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "pipe.ans"));
     EXPECT_EQ(dir.names(), std::vector<std::string>{"pipe.ans"});
+}
+
+TEST(Sauce, DatesAndCodePage437) {
+    // Noon UTC, the same date in every time zone from UTC-11 to UTC+11.
+    EXPECT_EQ(SauceDate(1797422400), "20261216");
+    EXPECT_EQ(ToCp437(U"Dawn 2"), "Dawn 2");
+    EXPECT_EQ(ToCp437(U"Café ░▒▓█ ²"), "Caf\x82 \xB0\xB1\xB2\xDB \xFD");
+    EXPECT_EQ(ToCp437(U"tab\there"), std::nullopt);
+    EXPECT_EQ(ToCp437(U"snow ☃"), std::nullopt);
+    EXPECT_EQ(ToCp437(U"\u007F"), std::nullopt);
 }
 
 TEST(WithExtension, LastFourCharactersByteForByte) {
