@@ -111,7 +111,7 @@ void MainWindow::loadTheAutosave() {
     struct stat info {};
     // Missing, or something other than a file (a folder, a pipe): the picture starts blank.
     if (outcome || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    const FileOutcome rescue = saveRescueCopy(rescueInstead_);
+    saveRescueCopy(rescueInstead_);  // a failure here is told by the first autosave
     requesters_->message(
         "KARVO",
         QString("%1 could not be read: %2.\n\nThe picture starts blank, and %1 is not written "
@@ -122,7 +122,6 @@ void MainWindow::loadTheAutosave() {
     std::fprintf(stderr, "karvo: %s could not be read (%s); saving to %s instead\n",
                  PrintableName(path).c_str(), outcome.reason.c_str(),
                  PrintableName(rescueInstead_).c_str());
-    if (!rescue) autosaveFailureShown_ = false;  // the next autosave says what failed
 }
 
 std::string MainWindow::RescueFolder() {
