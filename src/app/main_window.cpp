@@ -144,8 +144,12 @@ FileOutcome MainWindow::saveRescueCopy(std::string& path) {
     return SaveProject(path, state_->picture);
 }
 
+std::string MainWindow::savePath() const {
+    return rescueInstead_.empty() ? AutosavePath() : rescueInstead_;
+}
+
 void MainWindow::saveAtUnexpectedExit() {
-    std::string path = rescueInstead_.empty() ? AutosavePath() : rescueInstead_;
+    std::string path = savePath();
     FileOutcome outcome = SaveProject(path, state_->picture);
     if (!outcome) {
         path.clear();
@@ -309,9 +313,8 @@ Ramp MainWindow::selectorRamp() const {
 
 void MainWindow::autosave() {
     if (refused_) return;
-    std::string path = rescueInstead_.empty() ? AutosavePath() : rescueInstead_;
-    const FileOutcome outcome = rescueInstead_.empty() ? SaveProject(path, state_->picture)
-                                                       : saveRescueCopy(rescueInstead_);
+    const std::string path = savePath();
+    const FileOutcome outcome = SaveProject(path, state_->picture);
     if (outcome) {
         autosaveFailureShown_ = false;
         exitFailedOnce_ = false;
@@ -404,7 +407,6 @@ void MainWindow::refreshPreviewPane() {
 }
 
 FileOutcome MainWindow::loadProject(const std::string& path, History* history) {
-    if (refused_) return FileOutcome::Failure("another KARVO window holds this folder");
     const FileOutcome outcome = LoadProject(path, state_->picture, history);
     if (!outcome) return outcome;
     RedrawPictureLater(state_->picture, state_->canvas, state_->preview);
@@ -439,11 +441,16 @@ void MainWindow::exitProgram(bool bySignal) {
         close();
     };
     if (refused_) return finish();
-    const std::string path = rescueInstead_.empty() ? AutosavePath() : rescueInstead_;
+    // A signal ends the program whatever happens: stderr is all it can leave on the way.
+    if (bySignal) {
+        saveAtUnexpectedExit();
+        return finish();
+    }
+    const std::string path = savePath();
     const FileOutcome outcome = SaveProject(path, state_->picture);
     if (outcome || quitWithoutSaving_) return finish();
     state_->quitFlag = false;
-    if (!exitFailedOnce_ && !bySignal) {
+    if (!exitFailedOnce_) {
         // Losing the picture without a word is worse than staying open once more.
         exitFailedOnce_ = true;
         requesters_->message(
@@ -466,8 +473,6 @@ void MainWindow::exitProgram(bool bySignal) {
                            QString::fromStdString(PrintableName(rescue)),
                            QString::fromStdString(rescued.reason));
     std::fprintf(stderr, "karvo: %s\n", told.toLocal8Bit().constData());
-    // A signal ends the program whatever happened: the line above is all it can leave.
-    if (bySignal) return finish();
     if (rescued) {
         requesters_->message("KARVO", told);
         return finish();

@@ -41,7 +41,8 @@ class MainWindow : public QMainWindow {
     // read and will write nothing, and is to end at once.
     bool refused() const { return refused_; }
     // Writes the picture where it can (autosave.ast, else a rescue copy) when the process
-    // ends without the window's end (the display connection lost); says where on stderr.
+    // ends without the window asking (a signal, the display connection lost); says where on
+    // stderr.
     void saveAtUnexpectedExit();
     // Where rescue copies go: the user's data folder for the program.
     static std::string RescueFolder();
@@ -106,6 +107,8 @@ class MainWindow : public QMainWindow {
                        const FileOutcome& outcome);
     void exitProgram(bool bySignal);
     FileOutcome saveRescueCopy(std::string& path);
+    // autosave.ast, or the rescue copy that stands in for an unreadable one.
+    std::string savePath() const;
     void lockTheFolder();
     void loadTheAutosave();
 

@@ -15,14 +15,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/render.h"
-#include "files/ansi_export.h"
 #include "files/export_formats.h"
 #include "files/file_names.h"
 #include "files/project_file.h"
@@ -82,6 +80,7 @@ struct Options {
     // By row of kExportFormats; the outputs of a project are written in the table's order.
     std::array<bool, kExportFormats.size()> formats{};
     std::optional<std::string> output;
+    bool toFolder = false;  // the output names a folder
     bool toStandardOutput = false;
     PngPixels pixels = PngPixels::Rgb;
     bool crop = false;
@@ -214,7 +213,8 @@ bool Parse(int argc, char** argv, Options& o, bool& help, bool& version) {
     for (const QString& input : parser.positionalArguments()) o.inputs.push_back(Text(input));
 
     if (o.inputs.empty()) return Usage("no project file given");
-    const bool toFolder = OutputIsFolder(o);
+    o.toFolder = OutputIsFolder(o);
+    const bool toFolder = o.toFolder;
     if (o.output && !toFolder && !o.toStandardOutput &&
         EndsWithNoCase(*o.output, kProjectExtension)) {
         return Usage("the output " + *o.output + " ends in .ast: a project is never written over");
@@ -244,10 +244,10 @@ bool Parse(int argc, char** argv, Options& o, bool& help, bool& version) {
 }
 
 std::string OutputPath(const Options& o, const std::string& input, std::string_view extension) {
-    if (o.output && !OutputIsFolder(o)) return *o.output;
+    if (o.output && !o.toFolder) return *o.output;
     fs::path name = fs::path(input).filename();
     if (EndsWithNoCase(name.string(), kProjectExtension)) name.replace_extension();
-    const fs::path dir = OutputIsFolder(o) ? fs::path(*o.output) : fs::path(input).parent_path();
+    const fs::path dir = o.toFolder ? fs::path(*o.output) : fs::path(input).parent_path();
     return (dir / name).string() + std::string(extension);
 }
 
@@ -340,11 +340,6 @@ class Exporter {
         const FileOutcome loaded = LoadProject(c.input, *picture_);
         if (!loaded) return {false, FailureLine(c.input, loaded.reason)};
         const int rows = options_.crop ? RowsAfterCrop(*picture_) : kVisibleRows;
-        std::optional<SauceRecord> sauce;
-        if (options_.sauce) {
-            const auto size = static_cast<std::uint32_t>(rows * kVisibleColumns * kAnsiCellBytes);
-            sauce = MakeSauceRecord(*options_.sauce, rows, size);
-        }
         bool drawn = false;
         for (const PlannedOutput& out : c.outputs) {
             if (!out.refusal.empty()) {
@@ -359,9 +354,10 @@ class Exporter {
             }
             const WriteTarget target = options_.toStandardOutput ? WriteTarget::StandardOutput
                                                                  : WriteTarget::InPlaceIfNotRegular;
-            const FileOutcome outcome =
-                format.write(out.path, {*picture_, canvas_.get(), options_.pixels, rows,
-                                        format.takesSauce && sauce ? &*sauce : nullptr, target});
+            const FileOutcome outcome = format.write(
+                out.path,
+                {*picture_, canvas_.get(), options_.pixels, rows,
+                 format.takesSauce && options_.sauce ? &*options_.sauce : nullptr, target});
             if (!outcome) {
                 result.ok = false;
                 result.lines += FailureLine(out.path, outcome.reason);

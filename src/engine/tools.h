@@ -47,7 +47,6 @@ void StoreCell(Picture& picture, Canvas& canvas, Image& preview, const TileTable
 struct Pick {
     std::array<int, 4> selectorItems;
     int step;
-    bool operator==(const Pick&) const = default;
 };
 Pick PickFromCell(const Cell& cell, const std::array<int, 4>& currentItems);
 

@@ -97,11 +97,13 @@ std::vector<std::uint8_t> EncodeAnsi(const Picture& picture, const Palette& pale
 FileOutcome ExportAnsi(const std::string& path, const Picture& picture, const Palette& palette,
                        const AnsiExportOptions& options) {
     AtomicFile file(path, options.target);
-    file.write(EncodeAnsi(picture, palette, options.rows));
+    const std::vector<std::uint8_t> bytes = EncodeAnsi(picture, palette, options.rows);
+    file.write(bytes);
     if (options.sauce) {
         const std::uint8_t endOfFile = kSauceEndOfFile;
         file.write({&endOfFile, 1});
-        file.write(*options.sauce);
+        file.write(MakeSauceRecord(*options.sauce, options.rows,
+                                   static_cast<std::uint32_t>(bytes.size())));
     }
     return file.commit();
 }

@@ -57,7 +57,8 @@ std::vector<std::uint8_t> EncodeAnsi(const Picture& picture, const Palette& pale
 
 struct AnsiExportOptions {
     int rows = kVisibleRows;
-    const SauceRecord* sauce = nullptr;  // appended after an end-of-file byte
+    // A SAUCE record of these fields, appended after an end-of-file byte.
+    const SauceFields* sauce = nullptr;
     WriteTarget target = WriteTarget::ReplaceRegular;
 };
 FileOutcome ExportAnsi(const std::string& path, const Picture& picture, const Palette& palette,

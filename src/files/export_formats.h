@@ -22,7 +22,7 @@ struct ExportSource {
     const Image* canvas = nullptr;
     PngPixels pixels = PngPixels::Rgb;
     int rows = kVisibleRows;             // Cell rows from the top
-    const SauceRecord* sauce = nullptr;  // for the formats that carry one
+    const SauceFields* sauce = nullptr;  // for the formats that carry a SAUCE record
     WriteTarget target = WriteTarget::ReplaceRegular;
 };
 

@@ -179,12 +179,16 @@ std::string Today() {
     return SauceDate(std::time(nullptr));
 }
 
+// Saves the fixed picture as pic.ast in dir; its ANSI file as karvo-export writes it plainly.
+Bytes FixedPictureAndItsAnsi(const test::TempDir& dir) {
+    EXPECT_TRUE(SaveProject(dir.file("pic.ast"), *test::FixedPicture()));
+    EXPECT_EQ(Export(dir.path(), "-f ans -o plain.ans pic.ast").status, 0);
+    return test::ReadBytes(dir.path() / "plain.ans");
+}
+
 TEST(KarvoExport, SauceRecordsAfterTheUnchangedPicture) {
     test::TempDir dir;
-    const auto picture = test::FixedPicture();
-    ASSERT_TRUE(SaveProject(dir.file("pic.ast"), *picture));
-    ASSERT_EQ(Export(dir.path(), "-f ans -o plain.ans pic.ast").status, 0);
-    const Bytes plain = test::ReadBytes(dir.path() / "plain.ans");
+    const Bytes plain = FixedPictureAndItsAnsi(dir);
     struct Case {
         std::string options;
         std::string title, author, group;  // as the record holds them, in code page 437
@@ -286,10 +290,7 @@ TEST(KarvoExport, CropLeavesOutTheBlackRowsAtTheBottom) {
 // Outputs that are not files to replace: a device, a pipe, standard output, a full disk.
 TEST(KarvoExport, DevicesPipesAndStandardOutputAreWrittenInPlace) {
     test::TempDir dir;
-    const auto picture = test::FixedPicture();
-    ASSERT_TRUE(SaveProject(dir.file("pic.ast"), *picture));
-    ASSERT_EQ(Export(dir.path(), "-f ans -o plain.ans pic.ast").status, 0);
-    const Bytes plain = test::ReadBytes(dir.path() / "plain.ans");
+    const Bytes plain = FixedPictureAndItsAnsi(dir);
 
     ProcessRun run = Export(dir.path(), "-f ans -o - pic.ast");
     EXPECT_EQ(run.status, 0) << run.err;

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Starts the program under xvfb-run on a saved picture, draws a stroke with xdotool and ends
-# it by the close request: once as it is, and once after Ctrl+Z. The first autosave must
-# differ from the picture, the second hold it byte for byte.
+# Starts the program under a virtual X server on a saved picture, draws a stroke with xdotool
+# and ends it by the close request: once as it is, and once after Ctrl+Z. The first autosave
+# must differ from the picture, the second hold it byte for byte.
 set -u
 karvo=$(realpath "$1")
 send_close=$(realpath "$2")
+. "$(dirname "$(realpath "$0")")/session.sh"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
@@ -12,22 +13,12 @@ head -c 1621620 /dev/zero > start.ast
 
 # One session: the stroke, then the given keys, then the close request.
 session() {
-  cp start.ast autosave.ast
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-    "$1" & pid=$!
-    for _ in $(seq 200); do
-      win=$(xdotool search --onlyvisible --name "^KARVO:" 2>/dev/null | head -1)
-      [ -n "$win" ] && break
-      sleep 0.1
-    done
-    [ -n "$win" ] || { echo "no window"; kill $pid; exit 1; }
-    sleep 1  # mapped is not yet drawn and taking input on a loaded machine
-    xdotool windowfocus --sync "$win"
-    xdotool mousemove 300 200 mousedown 1 mousemove 340 200 mousemove 380 240 mouseup 1
-    sleep 1
-    if [ -n "$3" ]; then xdotool key --clearmodifiers "$3"; sleep 1; fi
-    "$2" "KARVO:" || { kill $pid; exit 1; }
-    wait $pid' _ "$karvo" "$send_close" "$1"
+  start_session
+  if [ -n "$1" ]; then xdotool key --clearmodifiers "$1"; sleep 1; fi
+  "$send_close" "KARVO:" || { kill "$kpid"; stop_server; return 1; }
+  wait "$kpid"; local status=$?
+  stop_server
+  return $status
 }
 
 session "" || { echo "first session failed"; exit 1; }
