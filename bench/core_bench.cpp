@@ -232,17 +232,23 @@ void PrintUndoFigures() {
     auto opened = std::make_unique<ShadingState>();
     const std::string path = BenchFile("karvo-bench-undo.ast");
     SaveProject(path, BusyPicture());
-    LoadProject(path, opened->picture, &opened->history);
+    {
+        auto loaded = std::make_unique<Picture>();
+        LoadProject(path, *loaded);
+        opened->history.replaceAsStep(opened->picture, *loaded);
+    }
     std::remove(path.c_str());
     auto canvas = std::make_unique<Image>(kCanvasWidth, kCanvasHeight);
     Image preview(kPreviewWidth, kPreviewHeight);
     std::vector<double> undo, redraw;
     for (int round = 0; round < 21; ++round) {
         auto start = std::chrono::steady_clock::now();
-        opened->history.undo(opened->picture, opened->canvas, opened->preview);
+        RedrawCellsLater(opened->picture, opened->canvas, opened->preview,
+                         opened->history.undo(opened->picture));
         undo.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        opened->history.redo(opened->picture, opened->canvas, opened->preview);
+        RedrawCellsLater(opened->picture, opened->canvas, opened->preview,
+                         opened->history.redo(opened->picture));
         start = std::chrono::steady_clock::now();
         RedrawPictureNow(BusyPicture(), *canvas, preview);
         redraw.push_back(

@@ -8,40 +8,40 @@
 
 namespace karvo {
 
-void MainWindow::turn(const Event& event) {
-    // A modal dialog inside a turn runs Qt's loop, which may deliver the timer or a
-    // selector change: those wait until the turn has ended.
+void MainWindow::route(const Event& event) {
+    // A modal dialog inside a row runs Qt's loop, which may deliver the timer or a selector
+    // change: those wait until the event being routed has been through the table.
     pending_.push_back(event);
-    if (inTurn_) return;
-    inTurn_ = true;
+    if (routing_) return;
+    routing_ = true;
     while (!pending_.empty() && !finished_) {
         const Event e = pending_.front();
         pending_.pop_front();
-        runRows(e);
+        runRoutingTable(e);
     }
     pending_.clear();
-    inTurn_ = false;
+    routing_ = false;
 }
 
-void MainWindow::runRows(const Event& e) {
+void MainWindow::runRoutingTable(const Event& e) {
     if (e.kind == EventKind::Menu) runMenuCommand(e.source);
 
     const bool control = e.kind == EventKind::Control;
     const bool canvas = control && e.source == kCanvasId;
     const bool pressed = e.type == EventType::LeftPressed || e.type == EventType::RightPressed;
     // Autosave: every tick, whether or not anything changed.
-    if (e.kind == EventKind::Timer && e.source == kAutosaveTimerId) autosave();
+    if (e.kind == EventKind::Timer && e.source == kAutosaveTimerId) keeper_.autosave();
     // Stroke begins: the first press on the Canvas (or a move with a button held) opens an
     // undo step; later presses and moves belong to it.
     if (canvas && (pressed || e.leftHeld || e.rightHeld)) state().history.beginStep();
     // Left action, then right action: one move with both buttons held runs both.
     if (canvas &&
         (e.type == EventType::LeftPressed || (e.type == EventType::PointerMoved && e.leftHeld))) {
-        leftOrRightAction(e, true);
+        action(e, MouseButton::Left);
     }
     if (canvas &&
         (e.type == EventType::RightPressed || (e.type == EventType::PointerMoved && e.rightHeld))) {
-        leftOrRightAction(e, false);
+        action(e, MouseButton::Right);
     }
     // Middle press: the Cell's Ramp and Step into the controls, unless a stroke is being made.
     if (canvas && e.type == EventType::MiddlePressed && !e.leftHeld && !e.rightHeld) {
@@ -51,7 +51,7 @@ void MainWindow::runRows(const Event& e) {
     if (canvas && !e.leftHeld && !e.rightHeld) state().history.endStep(state().picture);
     // Undo and redo keys; nothing while a stroke is being made.
     if (control && (e.source == kUndoKeyId || e.source == kRedoKeyId)) {
-        undoOrRedo(e.source == kUndoKeyId);
+        moveInHistory(e.source == kUndoKeyId ? HistoryMove::Undo : HistoryMove::Redo);
     }
     // Strip: any event of it chooses "paint", then the Step under the pointer.
     if (control && e.source == kStepStripViewId) {
@@ -67,7 +67,7 @@ void MainWindow::runRows(const Event& e) {
     // Every turn: the pane follows the scroll.
     followScroll();
 
-    if (e.kind == EventKind::CloseRequest || state().quitFlag) {
+    if (e.kind == EventKind::CloseRequest || quitFlag_) {
         exitProgram(e.kind == EventKind::CloseRequest && e.source == kSignalId);
     }
 }

@@ -4,24 +4,22 @@
 namespace karvo {
 
 enum Id : int {
+    // The window and its controls: fixed small ids, the same in both layouts.
     kMainWindowId = 0,
-    kCanvasScrollAreaId = 9,
-    kCoordinatesLabelId = 13,
     kCanvasId = 14,
     kStepStripViewId = 15,
-    kColourSelectorAId = 16,
+    kColourSelectorAId = 16,  // B, C and D follow
     kColourSelectorDId = 19,
-    kToolSelectorId = 21,
-    kPreviewPaneId = 24,
     kSidePanelId = 26,
+    // The timer, the window-wide keys and the signals have no control: numbers from 1000 up.
     kAutosaveTimerId = 1000,
-    // The window-wide keys, which have no control of their own.
     kUndoKeyId = 1001,
     kRedoKeyId = 1002,
-    // SIGTERM, SIGHUP or SIGINT, as a close request.
-    kSignalId = 1003,
+    kSignalId = 1003,  // SIGTERM, SIGHUP or SIGINT, as a close request
 };
 
+// The menu items: fixed ids, numbered as the items were first made (not in menu order); the
+// export items' ids are also in the rows of the export formats (files/export_formats.h).
 enum MenuItem : int {
     kMenuOpen = 0,
     kMenuSave = 1,

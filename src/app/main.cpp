@@ -1,10 +1,24 @@
 // karvo and karvo-wide: one window each, in the layout the build of the executable names.
 // They take no arguments; the picture lives in autosave.ast of the current folder.
 #include <QApplication>
+#include <cstdlib>
 
 #include "app/ids.h"
 #include "app/main_window.h"
 #include "app/signals.h"
+
+namespace {
+
+// The keeper of the window that is open, for the process's exit path.
+karvo::PictureKeeper* gKeeper = nullptr;
+
+// Qt ends the process with exit() when the display connection is lost; what runs on that
+// path needs no display.
+void SaveAtExit() {
+    if (gKeeper && !gKeeper->ended()) gKeeper->endUnasked();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -13,9 +27,12 @@ int main(int argc, char** argv) {
     if (window.refused()) return 1;
     // A signal ends the program as the window's close request does, the exit save first.
     const karvo::CloseOnSignals closeOnSignals([&window] {
-        window.turn(karvo::Event{karvo::EventKind::CloseRequest, karvo::kSignalId});
+        window.route(karvo::Event{karvo::EventKind::CloseRequest, karvo::kSignalId});
     });
+    gKeeper = &window.keeper();
+    std::atexit(SaveAtExit);
     window.show();
     app.exec();
+    gKeeper = nullptr;
     return 0;
 }

@@ -1,47 +1,26 @@
 #include "app/main_window.h"
 
-#include <sys/stat.h>
-
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QLockFile>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
-#include <cstdio>
-#include <cstdlib>
 
 #include "app/ids.h"
 #include "app/tooltips.h"
 #include "engine/render.h"
 #include "engine/step_tiles.h"
 #include "engine/tools.h"
-#include "files/file_names.h"
-#include "files/project_file.h"
+#include "files/export_formats.h"
 
 namespace karvo {
 namespace {
-
-// The window whose picture the process's exit path saves when the window cannot end itself.
-MainWindow* gLiveWindow = nullptr;
-
-void SaveAtExit() {
-    if (gLiveWindow && !gLiveWindow->finished()) gLiveWindow->saveAtUnexpectedExit();
-}
-
-// Qt ends the process with exit() when the display connection is lost; what runs on that path
-// needs no display.
-const bool kSaveAtExitInstalled = std::atexit(SaveAtExit) == 0;
 
 constexpr int kScrollStep = 10;
 constexpr QSize kSwatchSize{20, 12};
@@ -64,103 +43,24 @@ MainWindow::MainWindow(Layout layout, std::unique_ptr<Requesters> requesters)
     : layout_(layout),
       state_(std::make_unique<ShadingState>()),  // the Picture, all zero; SelectedStep 0
       requesters_(requesters ? std::move(requesters) : std::make_unique<DialogRequesters>(this)),
-      markerBand_(kMarkerBandWidth, kMarkerBandHeight) {
-    const EventSink sink = [this](const Event& e) { turn(e); };
+      markerBand_(kMarkerBandWidth, kMarkerBandHeight),
+      keeper_(state_->picture, *requesters_) {
+    const EventSink sink = [this](const Event& e) { route(e); };
     buildWindow();
     buildPaneAndCanvas(sink);
     buildControlRow(sink);
     buildMenuBar();
     buildKeys();
     rebuildTiles();
-    lockTheFolder();
-    if (!refused_) loadTheAutosave();
+    if (!keeper_.lockTheFolder()) {
+        autosaveTimer_.stop();
+    } else if (keeper_.loadTheAutosave()) {
+        redrawAll();
+    }
     selectStep();
-    if (!refused_) gLiveWindow = this;
 }
 
-MainWindow::~MainWindow() {
-    if (gLiveWindow == this) gLiveWindow = nullptr;
-}
-
-// Two windows in one folder would each write autosave.ast, the last one closed silently
-// replacing the other's picture.
-void MainWindow::lockTheFolder() {
-    lock_ = std::make_unique<QLockFile>(QString::fromStdString(AutosavePath() + ".lock"));
-    lock_->setStaleLockTime(0);  // stale only when its process has gone, however old
-    if (lock_->tryLock(0)) return;
-    if (lock_->error() != QLockFile::LockFailedError) {
-        lock_.reset();  // a folder where no lock can be made: no autosave can be written either
-        return;
-    }
-    qint64 pid = 0;
-    QString host, program;
-    lock_->getLockInfo(&pid, &host, &program);
-    lock_.reset();
-    refused_ = true;
-    autosaveTimer_.stop();
-    requesters_->message("KARVO",
-                         QString("The picture of this folder is open in another KARVO window "
-                                 "(process %1). This window ends without reading or writing %2.")
-                             .arg(pid)
-                             .arg(QString::fromStdString(PrintableName(AutosavePath()))));
-}
-
-void MainWindow::loadTheAutosave() {
-    const std::string path = AutosavePath();
-    const FileOutcome outcome = loadProject(path);
-    struct stat info {};
-    // Missing, or something other than a file (a folder, a pipe): the picture starts blank.
-    if (outcome || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    saveRescueCopy(rescueInstead_);  // a failure here is told by the first autosave
-    requesters_->message(
-        "KARVO",
-        QString("%1 could not be read: %2.\n\nThe picture starts blank, and %1 is not written "
-                "over: this run saves the picture to %3.")
-            .arg(QString::fromStdString(PrintableName(path)),
-                 QString::fromStdString(outcome.reason),
-                 QString::fromStdString(PrintableName(rescueInstead_))));
-    std::fprintf(stderr, "karvo: %s could not be read (%s); saving to %s instead\n",
-                 PrintableName(path).c_str(), outcome.reason.c_str(),
-                 PrintableName(rescueInstead_).c_str());
-}
-
-std::string MainWindow::RescueFolder() {
-    return (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/rescue")
-        .toStdString();
-}
-
-// A new file in the rescue folder, named for the moment, unless path already names one.
-FileOutcome MainWindow::saveRescueCopy(std::string& path) {
-    if (path.empty()) {
-        const QString folder = QString::fromStdString(RescueFolder());
-        QDir().mkpath(folder);
-        const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-ddTHH-mm-ss");
-        QString name = folder + "/" + stamp + ".ast";
-        for (int n = 2; QFileInfo::exists(name); ++n) {
-            name = QString("%1/%2-%3.ast").arg(folder, stamp).arg(n);
-        }
-        path = name.toStdString();
-    }
-    return SaveProject(path, state_->picture);
-}
-
-std::string MainWindow::savePath() const {
-    return rescueInstead_.empty() ? AutosavePath() : rescueInstead_;
-}
-
-void MainWindow::saveAtUnexpectedExit() {
-    std::string path = savePath();
-    FileOutcome outcome = SaveProject(path, state_->picture);
-    if (!outcome) {
-        path.clear();
-        outcome = saveRescueCopy(path);
-    }
-    if (outcome) {
-        std::fprintf(stderr, "karvo: the picture is saved to %s\n", PrintableName(path).c_str());
-    } else {
-        std::fprintf(stderr, "karvo: the picture could not be saved: %s\n", outcome.reason.c_str());
-    }
-}
+MainWindow::~MainWindow() = default;
 
 // The window, and the timer from the moment it opens.
 void MainWindow::buildWindow() {
@@ -173,7 +73,7 @@ void MainWindow::buildWindow() {
     resize(places_.window);
     autosaveTimer_.setInterval(kAutosaveIntervalMs);
     connect(&autosaveTimer_, &QTimer::timeout, this, [this] {
-        turn(Event{EventKind::Timer, kAutosaveTimerId});
+        route(Event{EventKind::Timer, kAutosaveTimerId});
     });
     autosaveTimer_.start();
     surface_ = new QWidget(this);
@@ -195,7 +95,7 @@ void MainWindow::buildPaneAndCanvas(const EventSink& sink) {
     canvas_ = new CanvasView(state_->canvas, sink, scrollArea_);
     scrollArea_->setWidget(canvas_);
     connect(scrollArea_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { turn(Event{}); });
+            [this] { route(Event{}); });
 
     label_ = new CoordinatesLabel(surface_);
     label_->setGeometry(places_.coordinatesLabel);
@@ -242,7 +142,7 @@ void MainWindow::buildControlRow(const EventSink& sink) {
         }
         sidePanel_->setCurrentIndex(0);
         connect(sidePanel_, &QTabWidget::currentChanged, this, [this] {
-            turn(Event{EventKind::Control, kSidePanelId, EventType::TabChanged});
+            route(Event{EventKind::Control, kSidePanelId, EventType::TabChanged});
         });
     }
     // The marker band lies on the window, over the panel in the wide layout.
@@ -259,7 +159,7 @@ QComboBox* MainWindow::buildColourSelector(QWidget* parent, int id, const QRect&
     for (const QIcon& swatch : swatches) selector->addItem(swatch, QString());
     selector->setCurrentIndex(selected);
     connect(selector, &QComboBox::currentIndexChanged, this, [this, id] {
-        turn(Event{EventKind::Control, id, EventType::SelectionChanged});
+        route(Event{EventKind::Control, id, EventType::SelectionChanged});
     });
     return selector;
 }
@@ -270,15 +170,18 @@ void MainWindow::buildMenuBar() {
     // session bus at start-up.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QMenu* file = menuBar()->addMenu("file");
-    auto item = [this](QMenu* menu, const char* label, int id) {
-        menu->addAction(label, this, [this, id] { turn(Event{EventKind::Menu, id}); });
+    auto item = [this](QMenu* menu, const QString& label, int id) {
+        menu->addAction(label, this, [this, id] { route(Event{EventKind::Menu, id}); });
     };
     item(file, "open", kMenuOpen);
     item(file, "save", kMenuSave);
     file->addSeparator();
     QMenu* exports = file->addMenu("export");
-    item(exports, ".ANS", kMenuExportAnsi);
-    item(exports, ".PNG", kMenuExportPng);
+    for (const ExportFormat& format : kExportFormats) {
+        if (format.menu.label.empty()) continue;
+        item(exports, QString::fromUtf8(format.menu.label.data(), format.menu.label.size()),
+             format.menu.id);
+    }
     file->addSeparator();
     item(file, "erase temporary file", kMenuEraseTemporaryFile);
     file->addSeparator();
@@ -295,7 +198,7 @@ void MainWindow::buildKeys() {
         shortcut->setKeys(keys);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, id] {
-            turn(Event{EventKind::Control, id});
+            route(Event{EventKind::Control, id});
         });
     };
     key(QKeySequence::keyBindings(QKeySequence::Undo), kUndoKeyId);
@@ -311,28 +214,9 @@ Ramp MainWindow::selectorRamp() const {
     return ReadRamp(items);
 }
 
-void MainWindow::autosave() {
-    if (refused_) return;
-    const std::string path = savePath();
-    const FileOutcome outcome = SaveProject(path, state_->picture);
-    if (outcome) {
-        autosaveFailureShown_ = false;
-        exitFailedOnce_ = false;
-        return;
-    }
-    // Said once, not every minute, until an autosave has worked again.
-    if (autosaveFailureShown_) return;
-    autosaveFailureShown_ = true;
-    requesters_->message("KARVO", QString("The picture could not be saved to %1: %2.\n\nIt is "
-                                          "not saved; save it under another name.")
-                                      .arg(QString::fromStdString(PrintableName(path)),
-                                           QString::fromStdString(outcome.reason)));
-}
-
-void MainWindow::leftOrRightAction(const Event& event, bool left) {
-    const ActionOutcome outcome =
-        ApplyAction(*state_, selectorRamp(), left ? MouseButton::Left : MouseButton::Right,
-                    toolSelector_->currentIndex(), event.x, event.y);
+void MainWindow::action(const Event& event, MouseButton button) {
+    const ActionOutcome outcome = ApplyAction(*state_, selectorRamp(), button,
+                                              toolSelector_->currentIndex(), event.x, event.y);
     label_->setCoordinates(outcome.coordinatesText);
     if (outcome.stored) {
         canvas_->updateCell(outcome.stored->x, outcome.stored->y);
@@ -406,26 +290,24 @@ void MainWindow::refreshPreviewPane() {
     previewPane_->update();
 }
 
-FileOutcome MainWindow::loadProject(const std::string& path, History* history) {
-    const FileOutcome outcome = LoadProject(path, state_->picture, history);
-    if (!outcome) return outcome;
+void MainWindow::redrawAll() {
     RedrawPictureLater(state_->picture, state_->canvas, state_->preview);
     canvas_->update();
     refreshPreviewPane();
-    return outcome;
 }
 
-void MainWindow::undoOrRedo(bool undo) {
+void MainWindow::moveInHistory(HistoryMove move) {
     ShadingState& s = *state_;
-    const bool changed = undo ? s.history.undo(s.picture, s.canvas, s.preview)
-                              : s.history.redo(s.picture, s.canvas, s.preview);
-    if (!changed) return;
+    const std::vector<std::uint32_t> written =
+        move == HistoryMove::Undo ? s.history.undo(s.picture) : s.history.redo(s.picture);
+    if (written.empty()) return;
+    RedrawCellsLater(s.picture, s.canvas, s.preview, written);
     canvas_->update();  // paints what is in view; the rest is drawn when shown
     refreshPreviewPane();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!finished_) turn(Event{EventKind::CloseRequest, kMainWindowId});
+    if (!finished_) route(Event{EventKind::CloseRequest, kMainWindowId});
     if (finished_) {
         event->accept();
     } else {
@@ -434,53 +316,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::exitProgram(bool bySignal) {
-    const auto finish = [this] {
-        finished_ = true;
-        gLiveWindow = nullptr;
-        lock_.reset();  // the folder is free for the next window
-        close();
-    };
-    if (refused_) return finish();
-    // A signal ends the program whatever happens: stderr is all it can leave on the way.
     if (bySignal) {
-        saveAtUnexpectedExit();
-        return finish();
-    }
-    const std::string path = savePath();
-    const FileOutcome outcome = SaveProject(path, state_->picture);
-    if (outcome || quitWithoutSaving_) return finish();
-    state_->quitFlag = false;
-    if (!exitFailedOnce_) {
-        // Losing the picture without a word is worse than staying open once more.
-        exitFailedOnce_ = true;
-        requesters_->message(
-            "KARVO", QString("The picture could not be saved to %1: %2.\n\nSave it under "
-                             "another name, or close again: it then goes to a rescue copy in %3.")
-                         .arg(QString::fromStdString(PrintableName(path)),
-                              QString::fromStdString(outcome.reason),
-                              QString::fromStdString(PrintableName(RescueFolder()))));
+        keeper_.endUnasked();
+    } else if (!keeper_.endOnRequest()) {
+        quitFlag_ = false;
         return;
     }
-    std::string rescue;
-    const FileOutcome rescued = saveRescueCopy(rescue);
-    const QString told =
-        rescued ? QString("The picture could not be saved to %1, so it is saved to %2.")
-                      .arg(QString::fromStdString(PrintableName(path)),
-                           QString::fromStdString(PrintableName(rescue)))
-                : QString("The picture could not be saved to %1 (%2), nor to %3 (%4).")
-                      .arg(QString::fromStdString(PrintableName(path)),
-                           QString::fromStdString(outcome.reason),
-                           QString::fromStdString(PrintableName(rescue)),
-                           QString::fromStdString(rescued.reason));
-    std::fprintf(stderr, "karvo: %s\n", told.toLocal8Bit().constData());
-    if (rescued) {
-        requesters_->message("KARVO", told);
-        return finish();
-    }
-    quitWithoutSaving_ = true;
-    requesters_->message("KARVO", told +
-                                      "\n\nSave it under another name, or close again to "
-                                      "quit without it.");
+    finished_ = true;
+    close();
 }
 
 }  // namespace karvo

@@ -11,13 +11,14 @@
 
 #include "app/event.h"
 #include "app/layout.h"
+#include "app/picture_keeper.h"
 #include "app/requesters.h"
 #include "app/widgets.h"
 #include "engine/shading_state.h"
+#include "engine/tools.h"
 #include "files/file_outcome.h"
 
 class QComboBox;
-class QLockFile;
 class QScrollArea;
 class QTabWidget;
 
@@ -37,33 +38,17 @@ class MainWindow : public QMainWindow {
     // Without requesters the desktop's dialogs are used.
     explicit MainWindow(Layout layout, std::unique_ptr<Requesters> requesters = nullptr);
 
-    // True when another KARVO window holds this folder's picture: this one has said so, has
-    // read and will write nothing, and is to end at once.
-    bool refused() const { return refused_; }
-    // Writes the picture where it can (autosave.ast, else a rescue copy) when the process
-    // ends without the window asking (a signal, the display connection lost); says where on
-    // stderr.
-    void saveAtUnexpectedExit();
-    // Where rescue copies go: the user's data folder for the program.
-    static std::string RescueFolder();
     ~MainWindow() override;
 
-    // The routing table: one event, every row in order, then the end test.
-    void turn(const Event& event);
+    // True when another KARVO window holds this folder's picture: this one has said so, has
+    // read and will write nothing, and is to end at once.
+    bool refused() const { return keeper_.refused(); }
+    // What keeps the picture when the process ends without the window asking.
+    PictureKeeper& keeper() { return keeper_; }
 
-    // The operations the rows run.
-    void runMenuCommand(int item);
-    void autosave();
-    void leftOrRightAction(const Event& event, bool left);
-    void selectStep();
-    void rebuildTiles();
-    void tabChanged();
-    void followScroll();
-    void refreshPreviewPane();
-    // With a history the load is one step of it.
-    FileOutcome loadProject(const std::string& path, History* history = nullptr);
-    void undoOrRedo(bool undo);
-    void pickFromCell(const Event& event);
+    // The routing table: one event through every row in order, then the end test. Events
+    // that arrive while a row shows a dialog wait for the end of the one being routed.
+    void route(const Event& event);
 
     // What tests and the exit read.
     ShadingState& state() { return *state_; }
@@ -90,6 +75,23 @@ class MainWindow : public QMainWindow {
     void showEvent(QShowEvent* event) override;
 
   private:
+    enum class HistoryMove { Undo, Redo };
+
+    // The operations the rows run.
+    void runRoutingTable(const Event& event);
+    void runMenuCommand(int item);
+    void action(const Event& event, MouseButton button);
+    void selectStep();
+    void rebuildTiles();
+    void tabChanged();
+    void followScroll();
+    void refreshPreviewPane();
+    void openProject(const std::string& path);
+    void moveInHistory(HistoryMove move);
+    void pickFromCell(const Event& event);
+    void redrawAll();
+    void exitProgram(bool bySignal);
+
     // Start-up, in its order.
     void buildWindow();
     void buildPaneAndCanvas(const EventSink& sink);
@@ -98,19 +100,12 @@ class MainWindow : public QMainWindow {
     void buildKeys();
     QComboBox* buildColourSelector(QWidget* parent, int id, const QRect& place, int selected,
                                    std::span<const QIcon> swatches);
-    void exportAs(const ExportFormat& format, const FileRequest& request);
+    void exportAs(const ExportFormat& format);
     Ramp selectorRamp() const;
-    void runRows(const Event& event);
     void placeMarkerBand();
     void showSelectedStep();
     void reportFailure(const std::string& what, const std::string& path,
                        const FileOutcome& outcome);
-    void exitProgram(bool bySignal);
-    FileOutcome saveRescueCopy(std::string& path);
-    // autosave.ast, or the rescue copy that stands in for an unreadable one.
-    std::string savePath() const;
-    void lockTheFolder();
-    void loadTheAutosave();
 
     const Layout layout_;
     std::unique_ptr<ShadingState> state_;
@@ -129,16 +124,10 @@ class MainWindow : public QMainWindow {
     ImageView* stepStrip_ = nullptr;
     std::array<QComboBox*, 4> selectors_{};
     QComboBox* toolSelector_ = nullptr;
+    PictureKeeper keeper_;
     std::deque<Event> pending_;
-    bool inTurn_ = false;
-    bool exitFailedOnce_ = false;        // until a save succeeds again
-    bool autosaveFailureShown_ = false;  // until an autosave succeeds again
-    bool quitWithoutSaving_ = false;     // after a failed rescue copy was told
-    // When autosave.ast exists but could not be read, nothing is written over it: every save
-    // of the run goes to this rescue copy instead.
-    std::string rescueInstead_;
-    std::unique_ptr<QLockFile> lock_;
-    bool refused_ = false;
+    bool routing_ = false;
+    bool quitFlag_ = false;  // set by "quit", read by the end test
     bool finished_ = false;
 };
 

@@ -16,8 +16,13 @@ namespace {
 
 const FileRequest kOpenRequest{"open file", "*.ast", "*.ast"};
 const FileRequest kSaveRequest{"save file", "*.ast", "*.ast"};
-const FileRequest kAnsiRequest{"export ANSI file", "*.ANS", "ANSI file (*.ANS)|*.ANS"};
-const FileRequest kPngRequest{"Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)|*.PNG"};
+
+static_assert(kExportFormats[0].name == "ans" && kExportFormats[0].menu.id == kMenuExportAnsi);
+static_assert(kExportFormats[1].name == "png" && kExportFormats[1].menu.id == kMenuExportPng);
+
+QString Qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 std::string Answered(const QString& answer, std::string_view extension) {
     return WithExtension(answer.toStdString(), extension);
@@ -41,15 +46,15 @@ void MainWindow::reportFailure(const std::string& what, const std::string& path,
                           QString::fromStdString(outcome.reason)));
 }
 
-void MainWindow::exportAs(const ExportFormat& format, const FileRequest& request) {
+void MainWindow::exportAs(const ExportFormat& format) {
     // A snapshot of the Canvas is taken before the requester, as the Canvas stands now.
     Image snapshot;
     if (format.needsCanvas) snapshot = state_->canvas.image();
-    const QString answer = requesters_->saveFile(request);
+    const QString answer = requesters_->saveFile(
+        {Qt(format.menu.title), Qt(format.menu.defaultFile), Qt(format.menu.pattern)});
     if (answer.isEmpty()) return;
     const std::string path = Answered(answer, format.extension);
-    // The wide window writes the alpha of its surface, which is opaque.
-    const PngPixels pixels = layout_ == Layout::Wide ? PngPixels::Rgba : PngPixels::Rgb;
+    const PngPixels pixels = kLayoutPixels[static_cast<std::size_t>(layout_)].pixels;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const FileOutcome outcome =
         format.write(path, {state_->picture, format.needsCanvas ? &snapshot : nullptr, pixels});
@@ -57,13 +62,21 @@ void MainWindow::exportAs(const ExportFormat& format, const FileRequest& request
     reportFailure("could not export", path, outcome);
 }
 
+void MainWindow::openProject(const std::string& path) {
+    auto loaded = std::make_unique<Picture>();
+    const FileOutcome outcome = LoadProject(path, *loaded);
+    reportFailure("could not open", path, outcome);
+    if (!outcome) return;
+    state_->history.replaceAsStep(state_->picture, *loaded);
+    redrawAll();
+}
+
 void MainWindow::runMenuCommand(int item) {
     switch (item) {
         case kMenuOpen: {
             const QString answer = requesters_->openFile(kOpenRequest);
             if (answer.isEmpty()) return;
-            reportFailure("could not open", answer.toStdString(),
-                          loadProject(answer.toStdString(), &state_->history));
+            openProject(answer.toStdString());
             break;
         }
         case kMenuSave: {
@@ -74,16 +87,10 @@ void MainWindow::runMenuCommand(int item) {
             break;
         }
         case kMenuQuit:
-            state_->quitFlag = true;
-            break;
-        case kMenuExportAnsi:
-            exportAs(*FindExportFormat("ans"), kAnsiRequest);
+            quitFlag_ = true;
             break;
         case kMenuAbout:
             requesters_->message(kAboutTitle, AboutText().replace('\r', '\n'));
-            break;
-        case kMenuExportPng:
-            exportAs(*FindExportFormat("png"), kPngRequest);
             break;
         case kMenuEraseTemporaryFile: {
             const std::string path = AutosavePath();
@@ -94,6 +101,7 @@ void MainWindow::runMenuCommand(int item) {
             break;
         }
         default:
+            if (const ExportFormat* format = FindExportMenuItem(item)) exportAs(*format);
             break;
     }
 }

@@ -7,17 +7,16 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/render.h"
@@ -41,8 +40,8 @@ Writes the ANSI file (.ans) and/or the PNG image (.png) of each project file, by
 byte what the program's "export" menu writes for the same picture.
 
 options:
-  -f, --format FORMAT    ans, png, or ans,png; without it the format comes from the
-                         extension of --output
+  -f, --format FORMATS   @FORMATS@, or several joined by commas (ans,png); without
+                         it the format comes from the extension of --output
   -o, --output PATH      the output file (one project, one format), a folder for the
                          outputs, or - for standard output; without it each output goes
                          beside its project
@@ -112,7 +111,9 @@ bool ParseFormats(const QStringList& values, Options& o) {
     for (const QString& value : values) {
         for (const QString& one : value.split(',')) {
             const ExportFormat* format = FindExportFormat(Text(one));
-            if (!format) return Usage("unknown format '" + Text(one) + "' (ans or png)");
+            if (!format) {
+                return Usage("unknown format '" + Text(one) + "' (" + ExportFormatNames() + ")");
+            }
             o.formats[static_cast<std::size_t>(format - kExportFormats.data())] = true;
         }
     }
@@ -175,14 +176,13 @@ bool Parse(int argc, char** argv, Options& o, bool& help, bool& version) {
         o.toStandardOutput = *o.output == "-";
     }
     if (parser.isSet(layout)) {
-        const QString v = parser.value(layout);
-        if (v == "compact") {
-            o.pixels = PngPixels::Rgb;
-        } else if (v == "wide") {
-            o.pixels = PngPixels::Rgba;
-        } else {
-            return Usage("unknown layout '" + Text(v) + "' (compact or wide)");
+        const std::string v = Text(parser.value(layout));
+        const auto known = std::find_if(kLayoutPixels.begin(), kLayoutPixels.end(),
+                                        [&](const LayoutPixels& l) { return l.layout == v; });
+        if (known == kLayoutPixels.end()) {
+            return Usage("unknown layout '" + v + "' (compact or wide)");
         }
+        o.pixels = known->pixels;
     }
     o.crop = parser.isSet(crop);
     o.jobs = std::max(1, QThread::idealThreadCount());
@@ -224,7 +224,8 @@ bool Parse(int argc, char** argv, Options& o, bool& help, bool& version) {
             if (EndsWithNoCase(*o.output, kExportFormats[i].extension)) o.formats[i] = true;
         }
         if (std::count(o.formats.begin(), o.formats.end(), true) == 0) {
-            return Usage("choose a format with --format, or an output ending in .ans or .png");
+            return Usage("choose a format with --format, or an output ending in " +
+                         ExportExtensions());
         }
     }
     const auto outputsPerInput = std::count(o.formats.begin(), o.formats.end(), true);
@@ -274,18 +275,10 @@ std::optional<std::pair<dev_t, ino_t>> Identity(const std::string& path) {
     return std::pair{info.st_dev, info.st_ino};
 }
 
-struct IdentityHash {
-    std::size_t operator()(const std::pair<dev_t, ino_t>& id) const {
-        return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.first) *
-                                              0x9E3779B97F4A7C15u ^
-                                          static_cast<std::uint64_t>(id.second));
-    }
-};
-
 // Every output of the run, checked against the whole run before any is written, so that
 // the answers do not depend on the order the conversions finish in.
 std::vector<Conversion> Plan(const Options& o) {
-    std::unordered_set<std::pair<dev_t, ino_t>, IdentityHash> inputs;
+    std::set<std::pair<dev_t, ino_t>> inputs;
     for (const std::string& input : o.inputs) {
         if (const auto id = Identity(input)) inputs.insert(*id);
     }
@@ -382,34 +375,27 @@ class Exporter {
     std::unique_ptr<Image> preview_;
 };
 
-// Converts on up to options.jobs threads, taking the next project as each finishes; the
+// Converts on up to options.jobs threads, each taking the next project as it finishes; the
 // lines are printed in the order of the projects, each as soon as those before it are done.
 bool ConvertAll(const Options& options, const std::vector<Conversion>& plan) {
-    std::vector<Exporter::Result> results(plan.size());
-    std::vector<bool> done(plan.size(), false);
-    std::mutex mutex;
-    std::condition_variable finished;
+    std::vector<std::promise<Exporter::Result>> promises(plan.size());
+    std::vector<std::future<Exporter::Result>> results;
+    for (auto& promise : promises) results.push_back(promise.get_future());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         Exporter exporter(options);
         for (std::size_t i = next++; i < plan.size(); i = next++) {
-            Exporter::Result result = exporter.run(plan[i]);
-            const std::lock_guard lock(mutex);
-            results[i] = std::move(result);
-            done[i] = true;
-            finished.notify_all();
+            promises[i].set_value(exporter.run(plan[i]));
         }
     };
     const std::size_t threads = std::min(plan.size(), static_cast<std::size_t>(options.jobs));
     std::vector<std::jthread> workers;
     for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
     bool allOk = true;
-    for (std::size_t i = 0; i < plan.size(); ++i) {
-        std::unique_lock lock(mutex);
-        finished.wait(lock, [&] { return done[i]; });
-        std::fputs(results[i].lines.c_str(), stderr);
-        allOk &= results[i].ok;
-        results[i] = {};
+    for (auto& result : results) {
+        const Exporter::Result r = result.get();
+        std::fputs(r.lines.c_str(), stderr);
+        allOk &= r.ok;
     }
     return allOk;
 }
@@ -421,7 +407,10 @@ int main(int argc, char** argv) {
     bool help = false, version = false;
     if (!Parse(argc, argv, options, help, version)) return kExitUsage;
     if (help) {
-        std::fputs(kUsage, stdout);
+        std::string usage = kUsage;
+        const std::string token = "@FORMATS@";
+        usage.replace(usage.find(token), token.size(), ExportFormatNames(", "));
+        std::fputs(usage.c_str(), stdout);
         return kExitOk;
     }
     if (version) {

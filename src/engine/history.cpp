@@ -40,27 +40,34 @@ void History::endStep(const Picture& picture) {
     }
 }
 
-bool History::undo(Picture& picture, Canvas& canvas, Image& preview) {
-    if (open_ || done_ == 0) return false;
+void History::replaceAsStep(Picture& picture, const Picture& replacement) {
+    beginStep();
+    for (std::size_t i = 0; i < replacement.cells().size(); ++i) {
+        if (!(replacement.cells()[i] == picture.cells()[i])) record(i, picture.cells()[i]);
+    }
+    picture = replacement;
+    endStep(picture);
+}
+
+std::vector<std::uint32_t> History::undo(Picture& picture) {
+    if (open_ || done_ == 0) return {};
     --done_;
-    apply(steps_[done_], false, picture, canvas, preview);
-    return true;
+    return Apply(steps_[done_], false, picture);
 }
 
-bool History::redo(Picture& picture, Canvas& canvas, Image& preview) {
-    if (open_ || done_ == steps_.size()) return false;
-    apply(steps_[done_], true, picture, canvas, preview);
-    ++done_;
-    return true;
+std::vector<std::uint32_t> History::redo(Picture& picture) {
+    if (open_ || done_ == steps_.size()) return {};
+    return Apply(steps_[done_++], true, picture);
 }
 
-void History::apply(const Step& step, bool forward, Picture& picture, Canvas& canvas,
-                    Image& preview) {
+std::vector<std::uint32_t> History::Apply(const Step& step, bool forward, Picture& picture) {
+    std::vector<std::uint32_t> written;
+    written.reserve(step.size());
     for (const Change& change : step) {
         picture.cells()[change.index] = forward ? change.after : change.before;
-        RedrawCellLater(picture, canvas, preview, static_cast<int>(change.index % kPictureColumns),
-                        static_cast<int>(change.index / kPictureColumns));
+        written.push_back(change.index);
     }
+    return written;
 }
 
 }  // namespace karvo

@@ -7,8 +7,6 @@
 #include <deque>
 #include <vector>
 
-#include "engine/image.h"
-#include "engine/render.h"
 #include "model/cell.h"
 
 namespace karvo {
@@ -31,11 +29,14 @@ class History {
         if (open_ && slotOf_[index] < 0) addToOpenStep(index, before);
     }
 
-    // Puts back the Cells of the last step (undo) or of the last undone one (redo), and
-    // redraws them from their own colours. Nothing happens while a step is open, or when
-    // there is nothing to undo or redo; false then.
-    bool undo(Picture& picture, Canvas& canvas, Image& preview);
-    bool redo(Picture& picture, Canvas& canvas, Image& preview);
+    // Replaces the Picture with another as one step, holding the Cells that differ.
+    void replaceAsStep(Picture& picture, const Picture& replacement);
+
+    // Puts back the Cells of the last step (undo) or of the last undone one (redo), and gives
+    // the indexes of the Cells it wrote, for the caller to redraw. Nothing happens while a
+    // step is open, or when there is nothing to undo or redo: no index then.
+    std::vector<std::uint32_t> undo(Picture& picture);
+    std::vector<std::uint32_t> redo(Picture& picture);
 
     std::size_t undoCount() const { return done_; }
     std::size_t redoCount() const { return steps_.size() - done_; }
@@ -52,7 +53,7 @@ class History {
 
     void addToOpenStep(std::size_t index, const Cell& before);
     static std::size_t BytesOf(const Step& step) { return step.capacity() * sizeof(Change); }
-    void apply(const Step& step, bool forward, Picture& picture, Canvas& canvas, Image& preview);
+    static std::vector<std::uint32_t> Apply(const Step& step, bool forward, Picture& picture);
 
     std::size_t limitBytes_;
     std::deque<Step> steps_;

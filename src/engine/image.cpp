@@ -4,12 +4,6 @@
 
 namespace karvo {
 
-void Image::reshape(int width, int height) {
-    pixels_.reshape(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    width_ = width;
-    height_ = height;
-}
-
 void Image::fill(Colour c) {
     std::fill(pixels_.begin(), pixels_.end(), c);
 }

@@ -32,9 +32,6 @@ class Image {
     const Pixels& pixels() const { return pixels_; }
 
     void fill(Colour c);
-    // Another size in the memory the image has, when it is enough; the caller draws every
-    // pixel afterwards, since what the memory held is left in it.
-    void reshape(int width, int height);
     // Copies all of src with its top-left corner at (x, y); src must lie inside this image.
     void draw(const Image& src, int x, int y);
 

@@ -20,21 +20,19 @@ class LargeArray {
   public:
     LargeArray() = default;
     explicit LargeArray(std::size_t size, const T& fill = T{})
-        : data_(Allocate(size)), size_(size), capacity_(size) {
+        : data_(Allocate(size)), size_(size) {
         if (!AllZero(fill)) std::fill_n(data_, size, fill);
     }
     LargeArray(const LargeArray& other)
-        : data_(Allocate(other.size_)), size_(other.size_), capacity_(other.size_) {
+        : data_(Allocate(other.size_)), size_(other.size_) {
         std::copy_n(other.data_, size_, data_);
     }
     LargeArray(LargeArray&& other) noexcept
         : data_(std::exchange(other.data_, nullptr)),
-          size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0)) {}
+          size_(std::exchange(other.size_, 0)) {}
     LargeArray& operator=(LargeArray other) noexcept {
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);
-        std::swap(capacity_, other.capacity_);
         return *this;
     }
     ~LargeArray() { std::free(data_); }
@@ -52,16 +50,6 @@ class LargeArray {
         return size_ == other.size_ && std::equal(begin(), end(), other.begin());
     }
 
-    // Takes size elements of the memory it has when that is enough, else fresh memory of
-    // T{}; the elements kept are as they were.
-    void reshape(std::size_t size) {
-        if (size <= capacity_) {
-            size_ = size;
-        } else {
-            *this = LargeArray(size);
-        }
-    }
-
   private:
     static T* Allocate(std::size_t size) {
         void* p = std::calloc(size ? size : 1, sizeof(T));
@@ -76,7 +64,6 @@ class LargeArray {
 
     T* data_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
 };
 
 }  // namespace karvo

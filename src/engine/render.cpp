@@ -125,6 +125,14 @@ void RedrawCellLater(const Picture& picture, Canvas& canvas, Image& preview, int
     canvas.redrawRowLater(picture, y);
 }
 
+void RedrawCellsLater(const Picture& picture, Canvas& canvas, Image& preview,
+                      std::span<const std::uint32_t> indexes) {
+    for (const std::uint32_t index : indexes) {
+        RedrawCellLater(picture, canvas, preview, static_cast<int>(index % kPictureColumns),
+                        static_cast<int>(index / kPictureColumns));
+    }
+}
+
 void PlotPreviewCell(Image& preview, const Ramp& selectorRamp, int x, int y, int step) {
     const StepColours pair = ColoursOfStep(step, selectorRamp);
     const Colour colour = BlendColour(pair.first, pair.second, LevelOf(step));
@@ -136,7 +144,7 @@ void PlotPreviewCell(Image& preview, const Ramp& selectorRamp, int x, int y, int
 void RefreshPaneImage(const Image& preview, int offset, int height, Image& pane) {
     height = std::max(height, 0);
     if (pane.width() != kPreviewWidth || pane.height() != height) {
-        pane.reshape(kPreviewWidth, height);  // every row is drawn below
+        pane = Image(kPreviewWidth, height);
     }
     for (int r = 0; r < height; ++r) {
         const int source = offset + r;

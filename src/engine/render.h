@@ -3,6 +3,8 @@
 #pragma once
 
 #include <bitset>
+#include <cstdint>
+#include <span>
 
 #include "engine/image.h"
 #include "model/cell.h"
@@ -59,6 +61,9 @@ void RedrawPictureLater(const Picture& picture, Canvas& canvas, Image& preview);
 // One Cell from its own colours, as RedrawPicture draws it: its Preview pixels now, its Canvas
 // row when next needed. A Cell of column 80 or row 1000 is not drawn.
 void RedrawCellLater(const Picture& picture, Canvas& canvas, Image& preview, int x, int y);
+// The same for Cells by their index in the Picture (row * 81 + column).
+void RedrawCellsLater(const Picture& picture, Canvas& canvas, Image& preview,
+                      std::span<const std::uint32_t> indexes);
 
 // The Cell's two Preview pixels, blended from the Ramp of the colour selectors.
 void PlotPreviewCell(Image& preview, const Ramp& selectorRamp, int x, int y, int step);

@@ -25,7 +25,6 @@ struct ShadingState {
     Image preview{kPreviewWidth, kPreviewHeight};
     Image previewPane;
     History history;  // from the picture loaded at start-up on
-    bool quitFlag = false;
 };
 
 }  // namespace karvo

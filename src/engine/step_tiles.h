@@ -29,8 +29,8 @@ struct TileTable {
     Ramp ramp;
 };
 
-// Recolours the strip's masks with the Ramp and refills the table from the strip; the
-// previous tiles are replaced.
+// Colours each Level's mask with the Step's pair of Ramp colours into the twelve tiles, and
+// draws the tiles side by side into the strip; the previous tiles are replaced.
 void BuildStepTiles(const Ramp& ramp, const std::array<Image, kLevelCount>& masks, Image& strip,
                     TileTable& table);
 

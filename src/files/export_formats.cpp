@@ -22,4 +22,33 @@ const ExportFormat* FindExportFormat(std::string_view name) {
     return nullptr;
 }
 
+const ExportFormat* FindExportMenuItem(int id) {
+    for (const ExportFormat& format : kExportFormats) {
+        if (!format.menu.label.empty() && format.menu.id == id) return &format;
+    }
+    return nullptr;
+}
+
+namespace {
+
+template <typename Part>
+std::string Listed(Part part, std::string_view lastJoin) {
+    std::string text;
+    for (std::size_t i = 0; i < kExportFormats.size(); ++i) {
+        if (i > 0) text += i + 1 == kExportFormats.size() ? std::string(lastJoin) : ", ";
+        text += part(kExportFormats[i]);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string ExportFormatNames(std::string_view lastJoin) {
+    return Listed([](const ExportFormat& f) { return std::string(f.name); }, lastJoin);
+}
+
+std::string ExportExtensions() {
+    return Listed([](const ExportFormat& f) { return std::string(f.extension); }, " or ");
+}
+
 }  // namespace karvo

@@ -26,23 +26,42 @@ struct ExportSource {
     WriteTarget target = WriteTarget::ReplaceRegular;
 };
 
+// The window's "export" submenu item of a format and its save requester; a format without a
+// label is karvo-export's only.
+struct ExportMenuItem {
+    int id = -1;  // the menu item's fixed id
+    std::string_view label;
+    std::string_view title;
+    std::string_view defaultFile;
+    std::string_view pattern;  // "description|pattern", or just the pattern
+};
+
 struct ExportFormat {
     std::string_view name;       // as --format takes it
-    std::string_view extension;  // added to the file's name, lower case
+    std::string_view extension;  // added to the file's name by the extension rule, lower case
     bool needsCanvas;
     bool takesSauce;
     FileOutcome (*write)(const std::string& path, const ExportSource& source);
+    ExportMenuItem menu;
 };
 
 FileOutcome WriteAnsiExport(const std::string& path, const ExportSource& source);
 FileOutcome WritePngExport(const std::string& path, const ExportSource& source);
 
 inline constexpr std::array<ExportFormat, 2> kExportFormats = {{
-    {"ans", kAnsiExtension, false, true, WriteAnsiExport},
-    {"png", kPngExtension, true, false, WritePngExport},
+    {"ans", kAnsiExtension, false, true, WriteAnsiExport,
+     {3, ".ANS", "export ANSI file", "*.ANS", "ANSI file (*.ANS)|*.ANS"}},
+    {"png", kPngExtension, true, false, WritePngExport,
+     {5, ".PNG", "Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)|*.PNG"}},
 }};
 
 // The row of the name, or nullptr.
 const ExportFormat* FindExportFormat(std::string_view name);
+// The row whose menu item has the id, or nullptr.
+const ExportFormat* FindExportMenuItem(int id);
+// The names of the formats for a message: "ans or png".
+std::string ExportFormatNames(std::string_view lastJoin = " or ");
+// The extensions, as the extension rule adds them: ".ans or .png".
+std::string ExportExtensions();
 
 }  // namespace karvo

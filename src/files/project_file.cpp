@@ -51,50 +51,49 @@ std::vector<std::uint8_t> EncodeProject(const Picture& picture) {
 
 void DecodeProject(std::span<const std::uint8_t> bytes, Picture& picture) {
     // A short file reads as if padded with zero bytes up to the full length.
-    std::vector<std::uint8_t> padded;
-    if (bytes.size() < kProjectFileBytes) {
-        padded.assign(bytes.begin(), bytes.end());
-        padded.resize(kProjectFileBytes, 0);
-        bytes = padded;
-    }
-    const std::uint8_t* in = bytes.data();
+    const auto at = [&](std::size_t offset) {
+        if (offset + 4 <= bytes.size()) return GetInt(bytes.data() + offset);
+        std::uint8_t partial[4] = {};
+        for (std::size_t i = 0; offset + i < bytes.size() && i < 4; ++i) {
+            partial[i] = bytes[offset + i];
+        }
+        return GetInt(partial);
+    };
+    std::size_t offset = 0;
     for (Cell& cell : picture.cells()) {
-        cell = {GetInt(in), GetInt(in + 4), GetInt(in + 8), GetInt(in + 12), GetInt(in + 16)};
-        in += kBytesPerCell;
+        cell = {at(offset), at(offset + 4), at(offset + 8), at(offset + 12), at(offset + 16)};
+        offset += kBytesPerCell;
     }
 }
 
-FileOutcome LoadProject(const std::string& path, Picture& picture, History* history) {
+FileOutcome LoadProject(const std::string& path, Picture& picture) {
     // Non-blocking, so that a pipe standing at the path cannot hang the program here.
     const OpenFile file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     const int fd = file.fd;
-    if (fd < 0) return FileOutcome::Failure(std::strerror(errno));
+    if (fd < 0) {
+        const int error = errno;
+        return FileOutcome::Failure(std::strerror(error), error == ENOENT
+                                                              ? FailureKind::Missing
+                                                              : FailureKind::Unreadable);
+    }
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return FileOutcome::Failure(std::strerror(errno));
-    if (!S_ISREG(info.st_mode)) return FileOutcome::Failure("not a regular file");
-    // Zero past what the file holds: a short file reads as if padded.
-    std::vector<std::uint8_t> bytes(kProjectFileBytes, 0);
+    if (::fstat(fd, &info) != 0) {
+        return FileOutcome::Failure(std::strerror(errno), FailureKind::Unreadable);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return FileOutcome::Failure("not a regular file", FailureKind::NotRegular);
+    }
+    std::vector<std::uint8_t> bytes(kProjectFileBytes);
     std::size_t got = 0;
     while (got < kProjectFileBytes) {
         const ssize_t n = ::read(fd, bytes.data() + got, kProjectFileBytes - got);
         if (n == 0) break;
         if (n < 0 && errno == EINTR) continue;
         // Any read error leaves the Picture as it was: nothing is decoded before the end.
-        if (n < 0) return FileOutcome::Failure(std::strerror(errno));
+        if (n < 0) return FileOutcome::Failure(std::strerror(errno), FailureKind::Unreadable);
         got += static_cast<std::size_t>(n);
     }
-    if (!history) {
-        DecodeProject(bytes, picture);
-        return FileOutcome::Success();
-    }
-    Picture loaded;
-    DecodeProject(bytes, loaded);
-    history->beginStep();
-    for (std::size_t i = 0; i < loaded.cells().size(); ++i) {
-        if (!(loaded.cells()[i] == picture.cells()[i])) history->record(i, picture.cells()[i]);
-    }
-    picture = std::move(loaded);
-    history->endStep(picture);
+    DecodeProject(std::span(bytes).first(got), picture);
     return FileOutcome::Success();
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/history.h"
 #include "files/file_outcome.h"
 #include "model/cell.h"
 
@@ -24,9 +23,8 @@ std::vector<std::uint8_t> EncodeProject(const Picture& picture);
 void DecodeProject(std::span<const std::uint8_t> bytes, Picture& picture);
 
 // Replaces the Picture with the file's content. When the file cannot be read the Picture
-// is left as it was. With a history, the load is one step of it, holding the Cells that
-// changed. The caller redraws.
-FileOutcome LoadProject(const std::string& path, Picture& picture, History* history = nullptr);
+// is left as it was, and the outcome's kind says why. The caller redraws.
+FileOutcome LoadProject(const std::string& path, Picture& picture);
 FileOutcome SaveProject(const std::string& path, const Picture& picture);
 
 // The current directory and "autosave.ast", built afresh on every call.

@@ -20,15 +20,11 @@ constexpr int BlendChannel(int f, int s, int level) {
     }
 }
 
-// All three channels at once: each quarter or half stays inside its byte and no sum passes
-// 255, so nothing carries into the next channel; the Level picks one of the four blends
-// without a branch (painted pictures mix Levels at random). The top byte is dropped.
+// Each channel on its own; a Level outside 0..3 blends as Level 3.
 constexpr Colour BlendColour(Colour first, Colour second, int level) {
-    const Colour quarterF = (first >> 2) & 0x3F3F3Fu, quarterS = (second >> 2) & 0x3F3F3Fu;
-    const Colour halfF = (first >> 1) & 0x7F7F7Fu, halfS = (second >> 1) & 0x7F7F7Fu;
-    const Colour blends[4] = {first & 0xFFFFFFu, quarterF * 3 + quarterS, halfF + halfS,
-                              quarterF + quarterS * 3};
-    return blends[static_cast<unsigned>(level) < 4 ? level : 3];
+    return PackColour(BlendChannel(RedOf(first), RedOf(second), level),
+                      BlendChannel(GreenOf(first), GreenOf(second), level),
+                      BlendChannel(BlueOf(first), BlueOf(second), level));
 }
 
 }  // namespace karvo

@@ -58,7 +58,7 @@ StartedWindow::StartedWindow(Layout layout)
 
 void StartedWindow::choose(int item, const QString& answer) {
     log->answers.push_back(answer);
-    window->turn(Event{EventKind::Menu, item});
+    window->route(Event{EventKind::Menu, item});
 }
 
 }  // namespace karvo::test

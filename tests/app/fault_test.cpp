@@ -31,7 +31,7 @@ using test::StartedWindow;
 using Bytes = std::vector<std::uint8_t>;
 
 void Tick(StartedWindow& s) {
-    s.window->turn(Event{EventKind::Timer, kAutosaveTimerId});
+    s.window->route(Event{EventKind::Timer, kAutosaveTimerId});
 }
 
 // A Cell painted so that the Picture differs from anything on disk.
@@ -85,7 +85,7 @@ TEST(Fault, AReadOnlyFolderRefusesEveryWriteAndTheErase) {
     StartedWindow s;
     EXPECT_EQ(s.window->state().picture.at(5, 5).step, 4);  // reading still works
     Paint(s);
-    s.window->turn(Event{EventKind::Menu, kMenuEraseTemporaryFile});
+    s.window->route(Event{EventKind::Menu, kMenuEraseTemporaryFile});
     ASSERT_EQ(s.log->messages.size(), 1);
     EXPECT_TRUE(s.log->messages[0].contains("autosave.ast"));
     EveryWriteFails(s, disk.path());
@@ -197,7 +197,7 @@ TEST(Fault, ASecondWindowInTheFolderSaysSoAndTouchesNothing) {
         ASSERT_EQ(second.log->messages.size(), 1);
         EXPECT_TRUE(second.log->messages[0].contains(QString::number(getpid())));
         EXPECT_EQ(second.window->state().picture, Picture());  // nothing read
-        second.window->turn(Event{EventKind::Timer, kAutosaveTimerId});
+        second.window->route(Event{EventKind::Timer, kAutosaveTimerId});
         EXPECT_TRUE(second.window->close());
         EXPECT_EQ(test::ReadBytes("autosave.ast"), saved);  // nothing written
     }
@@ -249,9 +249,9 @@ TEST(Fault, AnAutosaveThatCannotBeReadIsToldAndNeverWrittenOver) {
     EXPECT_TRUE(s->window->close());
     ASSERT_EQ(chmod("autosave.ast", 0600), 0);
     EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*kept));  // never written over
-    const std::vector<std::string> rescued = test::NamesIn(MainWindow::RescueFolder());
+    const std::vector<std::string> rescued = test::NamesIn(PictureKeeper::RescueFolder());
     ASSERT_FALSE(rescued.empty());
-    const fs::path copy = fs::path(MainWindow::RescueFolder()) / rescued.back();
+    const fs::path copy = fs::path(PictureKeeper::RescueFolder()) / rescued.back();
     EXPECT_TRUE(s->log->messages[0].contains(QString::fromStdString(copy.string())));
     EXPECT_EQ(test::ReadBytes(copy), EncodeProject(s->window->state().picture));
     fs::remove(copy);

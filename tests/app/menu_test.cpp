@@ -102,23 +102,23 @@ TEST(Menu, FailedWritesSayWhichFileAndLeaveNothingBehind) {
 TEST(Menu, EraseRemovesTheAutosaveUntilTheNextTick) {
     InFreshFolder folder;
     StartedWindow s;
-    s.window->turn(Event{EventKind::Timer, kAutosaveTimerId});
+    s.window->route(Event{EventKind::Timer, kAutosaveTimerId});
     ASSERT_TRUE(fs::exists("autosave.ast"));
-    s.window->turn(Event{EventKind::Menu, kMenuEraseTemporaryFile});
+    s.window->route(Event{EventKind::Menu, kMenuEraseTemporaryFile});
     EXPECT_FALSE(fs::exists("autosave.ast"));
-    s.window->turn(Event{EventKind::Menu, kMenuEraseTemporaryFile});  // missing: silent
+    s.window->route(Event{EventKind::Menu, kMenuEraseTemporaryFile});  // missing: silent
     EXPECT_TRUE(s.log->messages.isEmpty());
-    s.window->turn(Event{EventKind::Timer, kAutosaveTimerId});
+    s.window->route(Event{EventKind::Timer, kAutosaveTimerId});
     EXPECT_TRUE(fs::exists("autosave.ast"));
-    s.window->turn(Event{EventKind::Menu, 7});  // no such item
-    s.window->turn(Event{EventKind::Menu, -1});
+    s.window->route(Event{EventKind::Menu, 7});  // no such item
+    s.window->route(Event{EventKind::Menu, -1});
     EXPECT_FALSE(s.window->finished());
 }
 
 TEST(Menu, AboutShowsItsTitleAndLinesInOrder) {
     InFreshFolder folder;
     StartedWindow s;
-    s.window->turn(Event{EventKind::Menu, kMenuAbout});
+    s.window->route(Event{EventKind::Menu, kMenuAbout});
     ASSERT_EQ(s.log->messageTitles.size(), 1);
     EXPECT_EQ(s.log->messageTitles[0], "[zUK] the  Quorvids [zUK]");
     const QStringList lines = s.log->messages[0].split('\n');
@@ -186,7 +186,7 @@ TEST(Menu, EventsArrivingDuringARequesterRunAfterItsCommand) {
     MainWindow& w = *s.window;
     bool loadedWhenTicked = true;
     s.log->onAnswer = [&] {
-        w.turn(Event{EventKind::Timer, kAutosaveTimerId});
+        w.route(Event{EventKind::Timer, kAutosaveTimerId});
         w.colourSelector(0)->setCurrentIndex(4);  // reported as a control event
         loadedWhenTicked = fs::exists("autosave.ast");
     };
@@ -204,7 +204,7 @@ TEST(Menu, PngIsTheWholeCanvasFromTheTopWhateverTheScroll) {
     w.colourSelector(0)->setCurrentIndex(6);  // A: brown, Step 0 is solid A
     w.toolSelector()->setCurrentIndex(2);
     w.state().selectedStep = 0;
-    w.turn(Event{EventKind::Control, kCanvasId, EventType::LeftPressed, 8 * 5, 16 * 2});
+    w.route(Event{EventKind::Control, kCanvasId, EventType::LeftPressed, 8 * 5, 16 * 2});
     w.scrollArea()->verticalScrollBar()->setValue(5000);
     s.choose(kMenuExportPng, "pic");
     // The wide window writes colour type 6 with the opaque alpha of its surface.

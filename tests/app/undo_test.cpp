@@ -148,7 +148,7 @@ TEST(Undo, AnOpenTakenBackAndTheAutosaveThatFollows) {
         RedrawPictureNow(*start, *canvas, preview);
         return *canvas;
     }());
-    w.turn(Event{EventKind::Timer, kAutosaveTimerId});
+    w.route(Event{EventKind::Timer, kAutosaveTimerId});
     EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*start));
     Key(w, w.canvas(), QKeySequence(Qt::CTRL | Qt::Key_Y));
     EXPECT_TRUE(w.close());

@@ -313,7 +313,7 @@ TEST(Window, TimerTickCloseAndQuitWriteTheAutosave) {
     InFreshFolder folder;
     {
         StartedWindow started;
-        started.window->turn(Event{EventKind::Timer, kAutosaveTimerId});
+        started.window->route(Event{EventKind::Timer, kAutosaveTimerId});
         EXPECT_EQ(fs::file_size("autosave.ast"), kProjectFileBytes);
         fs::remove("autosave.ast");
         QTest::mouseClick(started.window->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
@@ -327,7 +327,7 @@ TEST(Window, TimerTickCloseAndQuitWriteTheAutosave) {
     {
         StartedWindow started;
         EXPECT_EQ(started.window->state().picture.at(0, 0).step, 0);
-        started.window->turn(Event{EventKind::Menu, kMenuQuit});
+        started.window->route(Event{EventKind::Menu, kMenuQuit});
         EXPECT_TRUE(started.window->finished());
         EXPECT_TRUE(fs::exists("autosave.ast"));
         EXPECT_TRUE(started.log->messages.isEmpty());
@@ -341,7 +341,7 @@ TEST(Window, FailedAutosavesAreToldOnceAndTheSecondFailedExitLeavesARescueCopy) 
     MainWindow& w = *started.window;
     QTest::mouseClick(w.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
     const QString path = QString::fromStdString(AutosavePath());
-    for (int tick = 0; tick < 3; ++tick) w.turn(Event{EventKind::Timer, kAutosaveTimerId});
+    for (int tick = 0; tick < 3; ++tick) w.route(Event{EventKind::Timer, kAutosaveTimerId});
     ASSERT_EQ(started.log->messages.size(), 1);  // once, not every minute
     EXPECT_TRUE(started.log->messages[0].contains(path));
     EXPECT_TRUE(started.log->messages[0].contains("not saved"));
@@ -350,12 +350,12 @@ TEST(Window, FailedAutosavesAreToldOnceAndTheSecondFailedExitLeavesARescueCopy) 
     ASSERT_EQ(started.log->messages.size(), 2);
     EXPECT_TRUE(started.log->messages[1].contains(path));
     EXPECT_TRUE(w.isVisible());
-    w.turn(Event{EventKind::Menu, kMenuQuit});  // the second try ends, with a rescue copy
+    w.route(Event{EventKind::Menu, kMenuQuit});  // the second try ends, with a rescue copy
     EXPECT_TRUE(w.finished());
     ASSERT_EQ(started.log->messages.size(), 3);
-    const std::vector<std::string> rescued = test::NamesIn(MainWindow::RescueFolder());
+    const std::vector<std::string> rescued = test::NamesIn(PictureKeeper::RescueFolder());
     ASSERT_FALSE(rescued.empty());
-    const fs::path copy = fs::path(MainWindow::RescueFolder()) / rescued.back();
+    const fs::path copy = fs::path(PictureKeeper::RescueFolder()) / rescued.back();
     EXPECT_TRUE(started.log->messages[2].contains(QString::fromStdString(copy.string())));
     EXPECT_EQ(test::ReadBytes(copy), EncodeProject(w.state().picture));
     EXPECT_EQ(w.state().picture.at(0, 0).step, 1);
@@ -369,7 +369,7 @@ TEST(Window, ASavedPictureMakesAFailedExitAskAgain) {
     MainWindow& w = *started.window;
     EXPECT_FALSE(w.close());  // failed once: the next close would end with a rescue copy
     fs::remove("autosave.ast");
-    w.turn(Event{EventKind::Timer, kAutosaveTimerId});  // works: the failure is forgotten
+    w.route(Event{EventKind::Timer, kAutosaveTimerId});  // works: the failure is forgotten
     fs::remove("autosave.ast");
     fs::create_directory("autosave.ast");
     EXPECT_FALSE(w.close());  // a new failure, told again

@@ -102,7 +102,7 @@ TEST(Load, AHundredExportsOfEachKindAreAllTheSame) {
     InFreshFolder folder;
     StartedWindow s;
     for (int i = 0; i < 400; ++i) {
-        s.window->turn(Event{EventKind::Control, kCanvasId, EventType::LeftPressed, (i * 37) % 640,
+        s.window->route(Event{EventKind::Control, kCanvasId, EventType::LeftPressed, (i * 37) % 640,
                              (i * 331) % 16000});
     }
     s.choose(kMenuExportAnsi, "first");

@@ -32,8 +32,20 @@ struct Shading {
         }
         state->history.endStep(state->picture);
     }
-    bool undo() { return state->history.undo(state->picture, state->canvas, state->preview); }
-    bool redo() { return state->history.redo(state->picture, state->canvas, state->preview); }
+    bool undo() { return redraw(state->history.undo(state->picture)); }
+    bool redo() { return redraw(state->history.redo(state->picture)); }
+    // What a window does with the Cells undo or redo wrote; true when there were any.
+    bool redraw(const std::vector<std::uint32_t>& written) {
+        RedrawCellsLater(state->picture, state->canvas, state->preview, written);
+        return !written.empty();
+    }
+    // An "open" as the window makes it: the file read, then the replacement as one step.
+    FileOutcome open(const std::string& path) {
+        auto loaded = std::make_unique<Picture>();
+        const FileOutcome outcome = LoadProject(path, *loaded);
+        if (outcome) state->history.replaceAsStep(state->picture, *loaded);
+        return outcome;
+    }
     // The Canvas and the Preview are what a fresh drawing of the Picture gives.
     void expectDrawnFromThePicture() {
         auto canvas = std::make_unique<Image>(kCanvasWidth, kCanvasHeight);
@@ -78,7 +90,7 @@ TEST(History, AnOpenIsOneStepOfTheCellsItChangedHiddenOnesIncluded) {
     s.state->picture.at(5, 1000) = Cell{-3, 1, 1, 1, 1};
     s.stroke({{L, 2, 2}});
     const Picture before = s.state->picture;
-    ASSERT_TRUE(LoadProject(dir.file("pic.ast"), s.state->picture, &s.state->history));
+    ASSERT_TRUE(s.open(dir.file("pic.ast")));
     RedrawPictureLater(s.state->picture, s.state->canvas, s.state->preview);  // as the window
     EXPECT_EQ(s.state->picture, *opened);
     EXPECT_EQ(s.state->history.undoCount(), 2u);
@@ -95,7 +107,7 @@ TEST(History, AnOpenIsOneStepOfTheCellsItChangedHiddenOnesIncluded) {
     nearly->at(1, 1).step ^= 1;
     nearly->at(80, 1000).colourD = 77;
     ASSERT_TRUE(SaveProject(dir.file("nearly.ast"), *nearly));
-    ASSERT_TRUE(LoadProject(dir.file("nearly.ast"), s.state->picture, &s.state->history));
+    ASSERT_TRUE(s.open(dir.file("nearly.ast")));
     EXPECT_LE(s.state->history.bytes() - bytes, 2 * 64u);
     ASSERT_TRUE(s.undo());
     EXPECT_EQ(s.state->picture, *opened);
@@ -110,10 +122,10 @@ TEST(History, WhatChangesNoCellIsNoStep) {
     s.stroke({{R, 4, 4}, {R, 4, 4}});  // lighten's right button at Step 0
     s.stroke({{L, 7, 7}, {R, 7, 7}});  // up and back down in one stroke
     ASSERT_TRUE(SaveProject(dir.file("same.ast"), s.state->picture));
-    ASSERT_TRUE(LoadProject(dir.file("same.ast"), s.state->picture, &s.state->history));
+    ASSERT_TRUE(s.open(dir.file("same.ast")));
     EXPECT_EQ(s.state->history.undoCount(), 1u);
     // A failed open changes nothing either.
-    EXPECT_FALSE(LoadProject(dir.file("missing.ast"), s.state->picture, &s.state->history));
+    EXPECT_FALSE(s.open(dir.file("missing.ast")));
     EXPECT_EQ(s.state->history.undoCount(), 1u);
     EXPECT_FALSE(s.state->history.stepOpen());
 }
@@ -160,7 +172,7 @@ TEST(History, TheBoundDropsTheOldestStepsNeverTheNewest) {
     }
     EXPECT_EQ(state->history.undoCount(), 3u);
     EXPECT_LE(state->history.bytes(), 3 * change);
-    while (state->history.undo(picture, state->canvas, state->preview)) {
+    while (!state->history.undo(picture).empty()) {
     }
     EXPECT_EQ(picture.cells()[1].step, 1);  // the two oldest cannot be undone any more
     EXPECT_EQ(picture.cells()[2].step, 2);
@@ -179,7 +191,7 @@ TEST(History, TheBoundDropsTheOldestStepsNeverTheNewest) {
         fresh->history.endStep(fresh->picture);
     }
     EXPECT_EQ(fresh->history.undoCount(), 1u);
-    EXPECT_TRUE(fresh->history.undo(fresh->picture, fresh->canvas, fresh->preview));
+    EXPECT_TRUE(!fresh->history.undo(fresh->picture).empty());
     EXPECT_EQ(fresh->picture.cells()[150].colourA, 0);
     EXPECT_EQ(fresh->picture.cells()[1].colourA, 5);
 }

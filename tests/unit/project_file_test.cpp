@@ -67,8 +67,8 @@ TEST(ProjectFile, RoundTripKeepsEveryValueColumn80AndRow1000Included) {
     EXPECT_EQ(*loaded, *saved);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"p.ast"});  // no temporary left
 
-    // Loads reuse memory from load to load; a second Picture loaded after it, and the first
-    // loaded again, each keep their own file.
+    // A second Picture loaded after it, and the first loaded again, each keep their own
+    // file: nothing of one load is left in the next.
     auto second = RandomPicture(8);
     ASSERT_TRUE(SaveProject(dir.file("q.ast"), *second));
     auto other = std::make_unique<Picture>();
