@@ -11,17 +11,10 @@
 
 #include "app/main_window.h"
 #include "files/project_file.h"
+#include "test_support.h"
 
 namespace {
 
-long PeakResidentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -63,7 +56,7 @@ int main(int argc, char** argv) {
     std::printf(
         "stroke of %d pointer moves through the Canvas: %.0f events/s (target >= 10000) %s\n",
         kMoves, rate, rate >= 10000 ? "met" : "MISSED");
-    const long peakMb = PeakResidentKb() / 1024;
+    const long peakMb = karvo::test::ResidentKb(true) / 1024;
     std::printf("peak resident memory, full picture loaded: %ld MB (target <= 150) %s\n", peakMb,
                 peakMb <= 150 ? "met" : "MISSED");
     window.hide();

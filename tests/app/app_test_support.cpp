@@ -13,27 +13,6 @@
 
 namespace karvo::test {
 
-InFreshFolder::InFreshFolder() : previous_(std::filesystem::current_path()) {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("karvo-app-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-    std::filesystem::current_path(path_);
-}
-
-InFreshFolder::InFreshFolder(const std::filesystem::path& existing)
-    : previous_(std::filesystem::current_path()), path_(existing), owned_(false) {
-    std::filesystem::current_path(path_);
-}
-
-InFreshFolder::~InFreshFolder() {
-    std::filesystem::current_path(previous_);
-    if (!owned_) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 std::vector<std::string> NamesButTheLock(const std::filesystem::path& folder) {
     std::vector<std::string> names = NamesIn(folder);
     std::erase(names, "autosave.ast.lock");

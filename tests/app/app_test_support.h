@@ -12,6 +12,7 @@
 #include "app/layout.h"
 #include "app/main_window.h"
 #include "app/requesters.h"
+#include "test_support.h"
 
 namespace karvo::test {
 
@@ -44,21 +45,6 @@ class FakeRequesters : public Requesters {
         return a;
     }
     std::shared_ptr<Log> log_;
-};
-
-// Runs in a fresh folder (or the given one, left in place) that is the current directory
-// for the test's lifetime.
-class InFreshFolder {
-  public:
-    InFreshFolder();
-    explicit InFreshFolder(const std::filesystem::path& existing);
-    ~InFreshFolder();
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-    bool owned_ = true;
 };
 
 // What a folder holds, sorted, but the lock a window holds on its autosave.ast.

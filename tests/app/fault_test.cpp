@@ -257,5 +257,33 @@ TEST(Fault, AnAutosaveThatCannotBeReadIsToldAndNeverWrittenOver) {
     fs::remove(copy);
 }
 
+// Two keepers ending in the same second (a logout, both autosaves failing) each get a file of
+// their own, claimed before it is written; the second name is the first with "-2".
+TEST(Fault, RescueCopiesOfOneSecondGetNamesOfTheirOwn) {
+    InFreshFolder folder;
+    auto first = test::PictureA();
+    auto second = test::PictureB();
+    test::FakeRequesters requesters(std::make_shared<test::FakeRequesters::Log>());
+    PictureKeeper a(*first, requesters), b(*second, requesters);
+    std::string pathA, pathB;
+    // Across a change of second the names differ anyway; tried until both fall in one.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        pathA.clear();
+        pathB.clear();
+        ASSERT_TRUE(a.saveRescueCopy(pathA));
+        ASSERT_TRUE(b.saveRescueCopy(pathB));
+        const fs::path one(pathA), two(pathB);
+        if (two.stem().string() == one.stem().string() + "-2") break;
+        fs::remove(one);
+        fs::remove(two);
+    }
+    const fs::path one(pathA), two(pathB);
+    ASSERT_EQ(two.stem().string(), one.stem().string() + "-2");
+    EXPECT_EQ(test::ReadBytes(one), EncodeProject(*first));
+    EXPECT_EQ(test::ReadBytes(two), EncodeProject(*second));
+    fs::remove(one);
+    fs::remove(two);
+}
+
 }  // namespace
 }  // namespace karvo

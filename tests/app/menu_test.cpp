@@ -1,7 +1,6 @@
 // The menu commands through the test's requesters: their requests, extension rules,
 // cancels, failures, the About box and the autosave erase.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <QComboBox>
 #include <QScrollArea>
@@ -12,8 +11,10 @@
 #include "app/layout.h"
 #include "app/requesters.h"
 #include "app_test_support.h"
+#include "engine/render.h"
 #include "engine/tools.h"
 #include "files/ansi_export.h"
+#include "files/png_export.h"
 #include "files/project_file.h"
 #include "test_support.h"
 
@@ -149,10 +150,18 @@ TEST(Menu, SavedAndExportedBytesArePinned) {
     EXPECT_EQ(project, EncodeProject(*picture));
     EXPECT_EQ(test::Fingerprint(project), test::kFixedProjectFingerprint);
     EXPECT_EQ(test::Fingerprint(test::ReadBytes("out.ans")), test::kFixedAnsiFingerprint);
-    // The PNG differs between the layouts only by its pixel format.
-    EXPECT_EQ(test::Fingerprint(test::ReadBytes("out.png")), test::TestLayout() == Layout::Wide
-                                                                 ? test::kFixedPngRgbaFingerprint
-                                                                 : test::kFixedPngRgbFingerprint);
+    // The PNG differs between the layouts only by its pixel format: the writer's file of the
+    // drawn picture, pixel for pixel the Canvas.
+    const bool alpha = test::TestLayout() == Layout::Wide;
+    auto canvas = std::make_unique<Image>(kCanvasWidth, kCanvasHeight);
+    Image preview(kPreviewWidth, kPreviewHeight);
+    RedrawPictureNow(*picture, *canvas, preview);
+    ASSERT_TRUE(ExportPng("expected.png", *canvas, alpha ? PngPixels::Rgba : PngPixels::Rgb));
+    EXPECT_EQ(test::ReadBytes("out.png"), test::ReadBytes("expected.png"));
+    const test::DecodedPng png = test::DecodePng("out.png");
+    EXPECT_TRUE(png.ok);
+    EXPECT_EQ(png.alpha, alpha);
+    EXPECT_TRUE(png.bytes == test::PngBytesOf(*canvas, alpha, kCanvasHeight));
 }
 
 TEST(Menu, ThePngHoldsTheCanvasAsItStoodWhenTheRequesterOpened) {
@@ -167,13 +176,12 @@ TEST(Menu, ThePngHoldsTheCanvasAsItStoodWhenTheRequesterOpened) {
     s.choose(kMenuExportPng, "pic");
     ASSERT_EQ(w.state().picture.at(0, 0).step, 1);
     ASSERT_NE(w.state().canvas.image().pixel(2, 0), kBlack);  // a light-shade pixel of colour B
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, "pic.png"));
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
-    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](std::uint8_t b) { return b == 0; }));
+    const test::DecodedPng png = test::DecodePng("pic.png");
+    ASSERT_TRUE(png.ok);
+    const int channels = png.alpha ? 4 : 3;
+    for (std::size_t i = 0; i < png.bytes.size(); ++i) {
+        ASSERT_EQ(png.bytes[i], i % 4 == 3 && channels == 4 ? 255 : 0) << i;
+    }
 }
 
 // A requester runs Qt's loop inside the turn of its menu command; what arrives meanwhile (the
@@ -210,14 +218,12 @@ TEST(Menu, PngIsTheWholeCanvasFromTheTopWhateverTheScroll) {
     // The wide window writes colour type 6 with the opaque alpha of its surface.
     const bool alpha = test::TestLayout() == Layout::Wide;
     const int channels = alpha ? 4 : 3;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, "pic.png"));
-    EXPECT_EQ(image.width, 640u);
-    EXPECT_EQ(image.height, 16000u);
-    EXPECT_EQ(image.format, static_cast<png_uint_32>(alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB));
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    const test::DecodedPng png = test::DecodePng("pic.png");
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.width, 640);
+    EXPECT_EQ(png.height, 16000);
+    EXPECT_EQ(png.alpha, alpha);
+    const std::vector<std::uint8_t>& pixels = png.bytes;
     int brown = 0;
     for (int y = 0; y < 16000; ++y) {
         for (int x = 0; x < 640; ++x) {

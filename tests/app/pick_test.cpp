@@ -17,9 +17,7 @@ namespace {
 using test::InFreshFolder;
 using test::StartedWindow;
 
-std::int32_t C(int i) {
-    return static_cast<std::int32_t>(kPalette[static_cast<std::size_t>(i)]);
-}
+using test::C;
 
 void Send(MainWindow& w, QEvent::Type type, QPoint at, Qt::MouseButton button,
           Qt::MouseButtons held) {

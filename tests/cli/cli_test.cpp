@@ -1,6 +1,5 @@
 // karvo-export run as a process: help, usage errors, the bytes it writes, and failures.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -12,7 +11,9 @@
 #include <map>
 #include <sstream>
 
+#include "engine/render.h"
 #include "files/ansi_export.h"
+#include "files/png_export.h"
 #include "files/project_file.h"
 #include "files/sauce.h"
 #include "test_support.h"
@@ -29,10 +30,12 @@ struct ProcessRun {
     std::string err;
 };
 
-// Runs karvo-export in dir with the arguments (already quoted as the shell needs).
-ProcessRun Export(const fs::path& dir, const std::string& args) {
-    const std::string command =
-        "cd '" + dir.string() + "' && " KARVO_EXPORT " " + args + " >stdout.txt 2>stderr.txt";
+// Runs karvo-export in dir with the arguments (already quoted as the shell needs), after the
+// shell commands of before (which may start a reader in the background: it is waited for).
+ProcessRun Export(const fs::path& dir, const std::string& args, const std::string& before = "") {
+    const std::string command = "cd '" + dir.string() + "' && { " + before + " " KARVO_EXPORT " " +
+                                args +
+                                " >stdout.txt 2>stderr.txt; status=$?; wait; exit $status; }";
     const int raw = std::system(command.c_str());
     auto slurp = [&](const char* name) {
         std::ifstream in(dir / name);
@@ -102,17 +105,27 @@ TEST(KarvoExport, WritesWhatTheMenuWritesForTheSamePicture) {
     ProcessRun run = Export(dir.path(), "-f ans,png pic.ast");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.err.empty());
-    // The fingerprints the menu's files are pinned to in the app tests.
+    // The fingerprint the menu's ANSI file is pinned to in the app tests; the PNG image is
+    // what the writer makes in this process of the drawn picture, pixel for pixel the Canvas.
     EXPECT_EQ(test::Fingerprint(test::ReadBytes(dir.path() / "pic.ans")),
               test::kFixedAnsiFingerprint);
-    EXPECT_EQ(test::Fingerprint(test::ReadBytes(dir.path() / "pic.png")),
-              test::kFixedPngRgbFingerprint);
+    auto canvas = std::make_unique<Image>(kCanvasWidth, kCanvasHeight);
+    Image preview(kPreviewWidth, kPreviewHeight);
+    RedrawPictureNow(*picture, *canvas, preview);
+    ASSERT_TRUE(ExportPng(dir.file("rgb.png"), *canvas, PngPixels::Rgb));
+    ASSERT_TRUE(ExportPng(dir.file("rgba.png"), *canvas, PngPixels::Rgba));
+    EXPECT_EQ(test::ReadBytes(dir.path() / "pic.png"), test::ReadBytes(dir.path() / "rgb.png"));
+    const test::DecodedPng png = test::DecodePng(dir.path() / "pic.png");
+    EXPECT_TRUE(png.ok && !png.alpha);
+    EXPECT_TRUE(png.bytes == test::PngBytesOf(*canvas, false, kCanvasHeight));
 
     // The output's extension chooses the format, the layout the PNG's pixels.
     run = Export(dir.path(), "--layout wide -o Poster.PNG pic.ast");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(test::Fingerprint(test::ReadBytes(dir.path() / "Poster.PNG")),
-              test::kFixedPngRgbaFingerprint);
+    EXPECT_EQ(test::ReadBytes(dir.path() / "Poster.PNG"), test::ReadBytes(dir.path() / "rgba.png"));
+    const test::DecodedPng poster = test::DecodePng(dir.path() / "Poster.PNG");
+    EXPECT_TRUE(poster.ok && poster.alpha);
+    EXPECT_TRUE(poster.bytes == test::PngBytesOf(*canvas, true, kCanvasHeight));
 }
 
 TEST(KarvoExport, AFolderTakesOneOutputPerProject) {
@@ -268,22 +281,13 @@ TEST(KarvoExport, CropLeavesOutTheBlackRowsAtTheBottom) {
             std::equal(cropped.begin(), cropped.begin() + static_cast<long>(ansi), full.begin()))
             << name;
         EXPECT_EQ(cropped[ansi + 1 + 98] | cropped[ansi + 1 + 99] << 8, c.rows);  // TInfo2
-        const auto pixels = [&](const fs::path& path, png_uint_32& height) {
-            png_image image{};
-            image.version = PNG_IMAGE_VERSION;
-            EXPECT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-            image.format = PNG_FORMAT_RGB;
-            Bytes out(PNG_IMAGE_SIZE(image));
-            EXPECT_TRUE(png_image_finish_read(&image, nullptr, out.data(), 0, nullptr));
-            height = image.height;
-            return out;
-        };
-        png_uint_32 cropHeight = 0, fullHeight = 0;
-        const Bytes small = pixels(dir.path() / "crop" / (name + ".png"), cropHeight);
-        const Bytes whole = pixels(dir.path() / "full" / (name + ".png"), fullHeight);
-        EXPECT_EQ(cropHeight, static_cast<png_uint_32>(16 * c.rows)) << name;
-        EXPECT_EQ(fullHeight, 16000u);
-        EXPECT_TRUE(std::equal(small.begin(), small.end(), whole.begin())) << name;
+        const test::DecodedPng small = test::DecodePng(dir.path() / "crop" / (name + ".png"));
+        const test::DecodedPng whole = test::DecodePng(dir.path() / "full" / (name + ".png"));
+        ASSERT_TRUE(small.ok && whole.ok) << name;
+        EXPECT_EQ(small.height, 16 * c.rows) << name;
+        EXPECT_EQ(whole.height, 16000);
+        EXPECT_TRUE(std::equal(small.bytes.begin(), small.bytes.end(), whole.bytes.begin()))
+            << name;
     }
 }
 
@@ -297,18 +301,21 @@ TEST(KarvoExport, DevicesPipesAndStandardOutputAreWrittenInPlace) {
     EXPECT_TRUE(Bytes(run.out.begin(), run.out.end()) == plain);
 
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
-    // The shell runs the reader beside the export, in the folder the test started in.
-    run = Export(dir.path(), "-f ans -o fifo pic.ast & cat '" + dir.file("fifo") + "' > '" +
-                                 dir.file("read.ans") + "'; wait $!");
+    // The reader runs beside the export in the test's folder.
+    run = Export(dir.path(), "-f ans -o fifo pic.ast", "cat fifo > read.ans &");
     EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.err.empty()) << run.err;
     EXPECT_EQ(test::ReadBytes(dir.path() / "read.ans"), plain);
     EXPECT_TRUE(fs::is_fifo(dir.path() / "fifo"));
 
-    run = Export(dir.path(), "-f png -o /dev/full pic.ast");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "karvo-export: /dev/full: No space left on device\n");
-
+    // The devices are made in the test's folder, never aimed at the machine's own.
     if (geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+    ASSERT_EQ(mknod(dir.file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    run = Export(dir.path(), "-f png -o full pic.ast");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "karvo-export: full: No space left on device\n");
+    EXPECT_TRUE(fs::is_character_file(dir.path() / "full"));
+
     ASSERT_EQ(mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
     run = Export(dir.path(), "-f ans -o null pic.ast");
     EXPECT_EQ(run.status, 0) << run.err;
@@ -328,6 +335,30 @@ TEST(KarvoExport, TwoProjectsForOneOutputKeepTheFirst) {
               "karvo-export: out/x.ans: is the output of both a/x.ast and b/x.ast; "
               "written from the first only\n");
     EXPECT_EQ(test::ReadBytes(dir.path() / "out/x.ans"), EncodeAnsi(*first, kPalette));
+}
+
+// One file under two names, by two spellings of a new one or by a hard link to an existing
+// one, is written from the first project only.
+TEST(KarvoExport, OneOutputUnderTwoNamesIsWrittenFromTheFirstOnly) {
+    test::TempDir dir;
+    auto first = std::make_unique<Picture>();
+    first->at(0, 0).step = 5;
+    ASSERT_TRUE(SaveProject(dir.file("odd.ast"), *first));
+    ProcessRun run = Export(dir.path(), "-f ans ./odd.ast odd.ast");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "karvo-export: odd.ans: is the output of both ./odd.ast and odd.ast; "
+              "written from the first only\n");
+    EXPECT_EQ(test::ReadBytes(dir.path() / "odd.ans"), EncodeAnsi(*first, kPalette));
+
+    ASSERT_TRUE(SaveProject(dir.file("link.ast"), Picture()));
+    ASSERT_EQ(::link(dir.file("odd.ans").c_str(), dir.file("link.ans").c_str()), 0);
+    run = Export(dir.path(), "-f ans odd.ast link.ast");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "karvo-export: link.ans: is the output of both odd.ast and link.ast; "
+              "written from the first only\n");
+    EXPECT_EQ(test::ReadBytes(dir.path() / "link.ans"), EncodeAnsi(*first, kPalette));
 }
 
 TEST(KarvoExport, ANameWithAControlCharacterStaysOneLine) {

@@ -28,14 +28,7 @@ namespace {
 using test::InFreshFolder;
 using test::StartedWindow;
 
-long ResidentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
-}
+using test::ResidentKb;
 
 // Resident memory may grow by this much at most between the warm-up and the end.
 constexpr long kFlatKb = 8 * 1024;

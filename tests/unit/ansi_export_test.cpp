@@ -17,9 +17,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-int C(int index) {
-    return static_cast<int>(kPalette[static_cast<std::size_t>(index)]);
-}
+using test::C;
 
 Bytes Code(const Cell& cell) {
     const AnsiCellCode code = MakeAnsiCellCode(cell, MakeAnsiColourTable(kPalette));

@@ -31,9 +31,7 @@ Image OwnTile(const Cell& cell) {
     return table.tiles[static_cast<std::size_t>(cell.step)];
 }
 
-int C(int index) {
-    return static_cast<int>(kPalette[static_cast<std::size_t>(index)]);
-}
+using test::C;
 
 TEST(RedrawPicture, EveryCellFromItsOwnColoursNotTheRamp) {
     auto picture = std::make_unique<Picture>();
@@ -133,9 +131,6 @@ TEST(Canvas, AnotherRedrawDrawsEveryRowAgain) {
 }
 
 TEST(RowsAfterCrop, KeepsEveryRowDownToTheLastThatShowsMoreThanBlack) {
-    const auto C = [](int i) {
-        return static_cast<std::int32_t>(kPalette[static_cast<std::size_t>(i)]);
-    };
     struct Case {
         const char* what;
         Cell cell;  // at (40, 29) of an untouched picture

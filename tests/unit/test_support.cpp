@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <png.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -76,6 +77,63 @@ std::uint64_t Fingerprint(const std::vector<std::uint8_t>& bytes) {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (std::uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
     return hash;
+}
+
+std::int32_t C(int index) {
+    return static_cast<std::int32_t>(kPalette[static_cast<std::size_t>(index)]);
+}
+
+DecodedPng DecodePng(const std::filesystem::path& path) {
+    DecodedPng decoded;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return decoded;
+    decoded.alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    image.format = decoded.alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    decoded.bytes.resize(PNG_IMAGE_SIZE(image));
+    decoded.ok = png_image_finish_read(&image, nullptr, decoded.bytes.data(), 0, nullptr) != 0;
+    decoded.width = static_cast<int>(image.width);
+    decoded.height = static_cast<int>(image.height);
+    return decoded;
+}
+
+std::vector<std::uint8_t> PngBytesOf(const Image& image, bool alpha, int rows) {
+    std::vector<std::uint8_t> bytes;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const Colour c = image.pixel(x, y);
+            bytes.push_back(static_cast<std::uint8_t>(RedOf(c)));
+            bytes.push_back(static_cast<std::uint8_t>(GreenOf(c)));
+            bytes.push_back(static_cast<std::uint8_t>(BlueOf(c)));
+            if (alpha) bytes.push_back(255);
+        }
+    }
+    return bytes;
+}
+
+long ResidentKb(bool peak) {
+    std::ifstream status("/proc/self/status");
+    const std::string field = peak ? "VmHWM:" : "VmRSS:";
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+    }
+    return -1;
+}
+
+InFreshFolder::InFreshFolder()
+    : previous_(std::filesystem::current_path()), owned_(std::make_unique<TempDir>()),
+      path_(owned_->path()) {
+    std::filesystem::current_path(path_);
+}
+
+InFreshFolder::InFreshFolder(const std::filesystem::path& existing)
+    : previous_(std::filesystem::current_path()), path_(existing) {
+    std::filesystem::current_path(path_);
+}
+
+InFreshFolder::~InFreshFolder() {
+    std::filesystem::current_path(previous_);
 }
 
 TempDir::TempDir() {

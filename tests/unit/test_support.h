@@ -31,9 +31,22 @@ std::unique_ptr<Picture> FixedPicture();
 std::uint64_t Fingerprint(const std::vector<std::uint8_t>& bytes);
 constexpr std::uint64_t kFixedProjectFingerprint = 8314224540194353562ull;
 constexpr std::uint64_t kFixedAnsiFingerprint = 3395813852086349423ull;
-// Its PNG files, colour type 2 (compact) and 6 (wide), as this zlib compresses them.
-constexpr std::uint64_t kFixedPngRgbFingerprint = 671281112113779008ull;
-constexpr std::uint64_t kFixedPngRgbaFingerprint = 8137956981152464878ull;
+
+// A Palette entry as a Cell holds it, for tables of Cells: C(6) is brown.
+std::int32_t C(int index);
+
+// A PNG file as libpng reads it: its size, whether it has an alpha channel, and its pixels
+// as R, G, B (and A) bytes in the file's own format. ok is false when it could not be read.
+struct DecodedPng {
+    bool ok = false;
+    int width = 0;
+    int height = 0;
+    bool alpha = false;
+    std::vector<std::uint8_t> bytes;
+};
+DecodedPng DecodePng(const std::filesystem::path& path);
+// The bytes DecodePng gives for the image's first rows: R, G, B, and an opaque A.
+std::vector<std::uint8_t> PngBytesOf(const Image& image, bool alpha, int rows);
 
 // Two whole pictures that differ in every Cell, for tests that tell which one a file holds:
 // A has Step 3 everywhere, B colour D white everywhere.
@@ -55,6 +68,24 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
+
+// A fresh folder (or the given one, left in place) that is the current directory for the
+// object's lifetime.
+class InFreshFolder {
+  public:
+    InFreshFolder();
+    explicit InFreshFolder(const std::filesystem::path& existing);
+    ~InFreshFolder();
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path previous_;
+    std::unique_ptr<TempDir> owned_;
+    std::filesystem::path path_;
+};
+
+// The process's resident memory (VmRSS), or its peak (VmHWM), in kilobytes; -1 when unknown.
+long ResidentKb(bool peak = false);
 
 // A tmpfs of a few kilobytes mounted for the test; only root can mount one.
 class SmallDisk {

@@ -11,13 +11,11 @@
 namespace karvo {
 namespace {
 
+using test::C;
 constexpr MouseButton L = MouseButton::Left;
 constexpr MouseButton R = MouseButton::Right;
 
 TEST(PickFromCell, SelectorItemsAndStepOfACell) {
-    const auto C = [](int i) {
-        return static_cast<std::int32_t>(kPalette[static_cast<std::size_t>(i)]);
-    };
     const std::array<int, 4> current = {3, 5, 7, 9};
     struct Case {
         Cell cell;
