@@ -5,9 +5,7 @@ set -u
 karvo=$(realpath "$1")
 send_close=$(realpath "$2")
 . "$(dirname "$(realpath "$0")")/session.sh"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cd "$dir"
+in_test_folder
 start_server
 start_program
 "$send_close" "KARVO:" || { kill "$kpid"; stop_server; echo "no window to close"; exit 1; }

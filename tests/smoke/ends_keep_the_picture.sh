@@ -5,9 +5,7 @@
 set -u
 karvo=$(realpath "$1")
 . "$(dirname "$(realpath "$0")")/session.sh"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cd "$dir"
+in_test_folder
 head -c 1621620 /dev/zero > start.ast
 export XDG_DATA_HOME="$dir/data"  # rescue copies, if any, stay in here
 

@@ -2,6 +2,13 @@
 # drawn with xdotool. Needs $karvo; sets $xpid, $kpid and $DISPLAY; the program's stderr goes
 # to karvo.err in the current folder. A program that does not start ends the test at once.
 
+# A fresh folder of the test's own, removed when the script ends, as the current folder.
+in_test_folder() {
+  dir=$(mktemp -d)
+  trap 'rm -rf "$dir"' EXIT
+  cd "$dir" || exit 1
+}
+
 # -noreset: without it the server resets whenever its last client leaves, and closes every
 # connection still being set up. The wait below, or xdotool looking for the window, would
 # then drop the program's own connection while it starts.

@@ -6,9 +6,7 @@ set -u
 karvo=$(realpath "$1")
 send_close=$(realpath "$2")
 . "$(dirname "$(realpath "$0")")/session.sh"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cd "$dir"
+in_test_folder
 head -c 1621620 /dev/zero > start.ast
 
 # One session: the stroke, then the given keys, then the close request.
