@@ -42,7 +42,8 @@ std::array<QIcon, kPaletteSize> Swatches() {
 MainWindow::MainWindow(Layout layout, std::unique_ptr<Requesters> requesters)
     : layout_(layout),
       state_(std::make_unique<ShadingState>()),  // the Picture, all zero; SelectedStep 0
-      requesters_(requesters ? std::move(requesters) : std::make_unique<DialogRequesters>(this)),
+      requesters_(std::make_unique<WatchedRequesters>(
+          requesters ? std::move(requesters) : std::make_unique<DialogRequesters>(this))),
       markerBand_(kMarkerBandWidth, kMarkerBandHeight),
       keeper_(state_->picture, *requesters_) {
     const EventSink sink = [this](const Event& e) { route(e); };
@@ -170,22 +171,27 @@ void MainWindow::buildMenuBar() {
     // session bus at start-up.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QMenu* file = menuBar()->addMenu("file");
-    auto item = [this](QMenu* menu, const QString& label, int id) {
-        menu->addAction(label, this, [this, id] { route(Event{EventKind::Menu, id}); });
+    auto item = [this](QMenu* menu, const QString& label, int id, const QKeySequence& key = {}) {
+        QAction* action = menu->addAction(label, this, [this, id] {
+            if (!keysIgnored()) route(Event{EventKind::Menu, id});
+        });
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
     };
-    item(file, "open", kMenuOpen);
-    item(file, "save", kMenuSave);
+    item(file, "open", kMenuOpen, QKeySequence::Open);
+    item(file, "save", kMenuSave, QKeySequence::Save);
     file->addSeparator();
     QMenu* exports = file->addMenu("export");
     for (const ExportFormat& format : kExportFormats) {
         if (format.menu.label.empty()) continue;
         item(exports, QString::fromUtf8(format.menu.label.data(), format.menu.label.size()),
-             format.menu.id);
+             format.menu.id, QKeySequence(QString::fromUtf8(format.menu.key.data(),
+                                                            format.menu.key.size())));
     }
     file->addSeparator();
     item(file, "erase temporary file", kMenuEraseTemporaryFile);
     file->addSeparator();
-    item(file, "quit", kMenuQuit);
+    item(file, "quit", kMenuQuit, QKeySequence(Qt::CTRL | Qt::Key_Q));
     file->addSeparator();
     item(file, "about", kMenuAbout);
 }
@@ -198,7 +204,7 @@ void MainWindow::buildKeys() {
         shortcut->setKeys(keys);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, id] {
-            route(Event{EventKind::Control, id});
+            if (!keysIgnored()) route(Event{EventKind::Control, id});
         });
     };
     key(QKeySequence::keyBindings(QKeySequence::Undo), kUndoKeyId);

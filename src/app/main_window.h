@@ -106,10 +106,14 @@ class MainWindow : public QMainWindow {
     void showSelectedStep();
     void reportFailure(const std::string& what, const std::string& path,
                        const FileOutcome& outcome);
+    // False when a regular file stands at path and the user did not choose to replace it.
+    bool mayReplace(const std::string& path);
+    // While a dialog is being answered the window's keys do nothing.
+    bool keysIgnored() const { return requesters_->answering(); }
 
     const Layout layout_;
     std::unique_ptr<ShadingState> state_;
-    std::unique_ptr<Requesters> requesters_;
+    std::unique_ptr<WatchedRequesters> requesters_;
     Image markerBand_;
     int startingHeight_ = 0;
     ControlPlaces places_;

@@ -46,6 +46,13 @@ void MainWindow::reportFailure(const std::string& what, const std::string& path,
                           QString::fromStdString(outcome.reason)));
 }
 
+bool MainWindow::mayReplace(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return true;
+    const std::string name = std::filesystem::path(path).filename().string();
+    return requesters_->confirmReplace(QString::fromStdString(PrintableName(name)));
+}
+
 void MainWindow::exportAs(const ExportFormat& format) {
     // A snapshot of the Canvas is taken before the requester, as the Canvas stands now.
     Image snapshot;
@@ -54,6 +61,7 @@ void MainWindow::exportAs(const ExportFormat& format) {
         {Qt(format.menu.title), Qt(format.menu.defaultFile), Qt(format.menu.pattern)});
     if (answer.isEmpty()) return;
     const std::string path = Answered(answer, format.extension);
+    if (!mayReplace(path)) return;
     const PngPixels pixels = kLayoutPixels[static_cast<std::size_t>(layout_)].pixels;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const FileOutcome outcome =
@@ -64,7 +72,13 @@ void MainWindow::exportAs(const ExportFormat& format) {
 
 void MainWindow::openProject(const std::string& path) {
     auto loaded = std::make_unique<Picture>();
-    const FileOutcome outcome = LoadProject(path, *loaded);
+    const FileOutcome outcome = LoadProject(path, *loaded, OtherFormats::Refuse);
+    if (outcome.kind == FailureKind::NotAProject) {
+        const std::string name = std::filesystem::path(path).filename().string();
+        requesters_->message("KARVO", QString::fromStdString(PrintableName(name) + " " +
+                                                             outcome.reason));
+        return;
+    }
     reportFailure("could not open", path, outcome);
     if (!outcome) return;
     state_->history.replaceAsStep(state_->picture, *loaded);
@@ -83,6 +97,7 @@ void MainWindow::runMenuCommand(int item) {
             const QString answer = requesters_->saveFile(kSaveRequest);
             if (answer.isEmpty()) return;
             const std::string path = Answered(answer, kProjectExtension);
+            if (!mayReplace(path)) return;
             reportFailure("could not save", path, SaveProject(path, state_->picture));
             break;
         }

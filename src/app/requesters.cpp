@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace karvo {
 
@@ -40,6 +41,36 @@ QString DialogRequesters::saveFile(const FileRequest& request) {
 void DialogRequesters::message(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, owner_);
     box.exec();
+}
+
+bool DialogRequesters::confirmReplace(const QString& name) {
+    QMessageBox box(QMessageBox::Warning, "KARVO", QString("%1 already exists. Replace it?").arg(name),
+                    QMessageBox::NoButton, owner_);
+    QPushButton* replace = box.addButton("Replace", QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == replace;
+}
+
+QString WatchedRequesters::openFile(const FileRequest& request) {
+    return watched([&](Requesters& r) { return r.openFile(request); });
+}
+
+QString WatchedRequesters::saveFile(const FileRequest& request) {
+    return watched([&](Requesters& r) { return r.saveFile(request); });
+}
+
+void WatchedRequesters::message(const QString& title, const QString& text) {
+    watched([&](Requesters& r) {
+        r.message(title, text);
+        return 0;
+    });
+}
+
+bool WatchedRequesters::confirmReplace(const QString& name) {
+    return watched([&](Requesters& r) { return r.confirmReplace(name); });
 }
 
 }  // namespace karvo

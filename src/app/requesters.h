@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 class QWidget;
 
@@ -25,6 +26,33 @@ class Requesters {
     virtual QString openFile(const FileRequest& request) = 0;
     virtual QString saveFile(const FileRequest& request) = 0;
     virtual void message(const QString& title, const QString& text) = 0;
+    // "NAME already exists. Replace it?": true for Replace, false for Cancel.
+    virtual bool confirmReplace(const QString& name) = 0;
+};
+
+// Passes every request on, and knows while one is being answered: the window's keys do
+// nothing then.
+class WatchedRequesters : public Requesters {
+  public:
+    explicit WatchedRequesters(std::unique_ptr<Requesters> inner) : inner_(std::move(inner)) {}
+    bool answering() const { return answering_ > 0; }
+    QString openFile(const FileRequest& request) override;
+    QString saveFile(const FileRequest& request) override;
+    void message(const QString& title, const QString& text) override;
+    bool confirmReplace(const QString& name) override;
+
+  private:
+    template <typename Ask>
+    auto watched(Ask ask) {
+        ++answering_;
+        struct Done {
+            int& count;
+            ~Done() { --count; }
+        } done{answering_};
+        return ask(*inner_);
+    }
+    std::unique_ptr<Requesters> inner_;
+    int answering_ = 0;
 };
 
 // The desktop's dialogs, owned by the given window. They never change the current directory.
@@ -34,6 +62,7 @@ class DialogRequesters : public Requesters {
     QString openFile(const FileRequest& request) override;
     QString saveFile(const FileRequest& request) override;
     void message(const QString& title, const QString& text) override;
+    bool confirmReplace(const QString& name) override;
 
   private:
     QWidget* owner_;

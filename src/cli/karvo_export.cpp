@@ -330,7 +330,7 @@ class Exporter {
 
     Result run(const Conversion& c) {
         Result result;
-        const FileOutcome loaded = LoadProject(c.input, *picture_);
+        const FileOutcome loaded = LoadProject(c.input, *picture_, OtherFormats::Refuse);
         if (!loaded) return {false, FailureLine(c.input, loaded.reason)};
         const int rows = options_.crop ? RowsAfterCrop(*picture_) : kVisibleRows;
         bool drawn = false;

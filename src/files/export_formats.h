@@ -34,6 +34,7 @@ struct ExportMenuItem {
     std::string_view title;
     std::string_view defaultFile;
     std::string_view pattern;  // "description|pattern", or just the pattern
+    std::string_view key;      // the menu item's key, as Qt writes it: "Ctrl+E"
 };
 
 struct ExportFormat {
@@ -50,9 +51,10 @@ FileOutcome WritePngExport(const std::string& path, const ExportSource& source);
 
 inline constexpr std::array<ExportFormat, 2> kExportFormats = {{
     {"ans", kAnsiExtension, false, true, WriteAnsiExport,
-     {3, ".ANS", "export ANSI file", "*.ANS", "ANSI file (*.ANS)|*.ANS"}},
+     {3, ".ANS", "export ANSI file", "*.ANS", "ANSI file (*.ANS)|*.ANS", "Ctrl+E"}},
     {"png", kPngExtension, true, false, WritePngExport,
-     {5, ".PNG", "Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)|*.PNG"}},
+     {5, ".PNG", "Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)|*.PNG",
+      "Ctrl+Shift+E"}},
 }};
 
 // The row of the name, or nullptr.

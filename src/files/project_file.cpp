@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +33,17 @@ struct OpenFile {
         if (fd >= 0) ::close(fd);
     }
 };
+
+// What the first bytes say the file is, when they plainly say it is not a project.
+const char* OtherFormatOf(std::span<const std::uint8_t> bytes) {
+    constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() >= sizeof kPngSignature &&
+        std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
+        return "a PNG image";
+    }
+    if (bytes.size() >= 2 && bytes[0] == 0x1B && bytes[1] == '[') return "an ANSI file";
+    return nullptr;
+}
 
 }  // namespace
 
@@ -66,7 +78,7 @@ void DecodeProject(std::span<const std::uint8_t> bytes, Picture& picture) {
     }
 }
 
-FileOutcome LoadProject(const std::string& path, Picture& picture) {
+FileOutcome LoadProject(const std::string& path, Picture& picture, OtherFormats others) {
     // Non-blocking, so that a pipe standing at the path cannot hang the program here.
     const OpenFile file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     const int fd = file.fd;
@@ -93,7 +105,14 @@ FileOutcome LoadProject(const std::string& path, Picture& picture) {
         if (n < 0) return FileOutcome::Failure(std::strerror(errno), FailureKind::Unreadable);
         got += static_cast<std::size_t>(n);
     }
-    DecodeProject(std::span(bytes).first(got), picture);
+    const std::span<const std::uint8_t> read = std::span(bytes).first(got);
+    if (others == OtherFormats::Refuse) {
+        if (const char* other = OtherFormatOf(read)) {
+            return FileOutcome::Failure(std::string("is ") + other + ", not a KARVO project",
+                                        FailureKind::NotAProject);
+        }
+    }
+    DecodeProject(read, picture);
     return FileOutcome::Success();
 }
 

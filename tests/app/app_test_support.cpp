@@ -40,6 +40,16 @@ void StartedWindow::choose(int item, const QString& answer) {
     window->route(Event{EventKind::Menu, item});
 }
 
+Activated::Activated() {
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+}
+
+void Key(MainWindow& w, QWidget* focus, const QKeySequence& keys) {
+    focus->setFocus();
+    QTest::keySequence(&w, keys);
+}
+
 }  // namespace karvo::test
 
 int main(int argc, char** argv) {

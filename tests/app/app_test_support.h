@@ -26,6 +26,10 @@ class FakeRequesters : public Requesters {
         QStringList messageTitles;
         QStringList messages;
         std::function<void()> onAnswer;  // runs after a requester is answered
+        // The names asked about before a file is replaced, and the answers (Replace when
+        // none is left).
+        QStringList replaceQuestions;
+        std::deque<bool> replaceAnswers;
     };
     explicit FakeRequesters(std::shared_ptr<Log> log) : log_(std::move(log)) {}
     QString openFile(const FileRequest& r) override { return answer(r); }
@@ -33,6 +37,13 @@ class FakeRequesters : public Requesters {
     void message(const QString& title, const QString& text) override {
         log_->messageTitles << title;
         log_->messages << text;
+    }
+    bool confirmReplace(const QString& name) override {
+        log_->replaceQuestions << name;
+        if (log_->replaceAnswers.empty()) return true;
+        const bool replace = log_->replaceAnswers.front();
+        log_->replaceAnswers.pop_front();
+        return replace;
     }
 
   private:
@@ -62,5 +73,13 @@ struct StartedWindow {
     // Chooses a menu item whose requester will be answered with answer.
     void choose(int item, const QString& answer);
 };
+
+// A started window that is the active one, so that its keys reach it.
+struct Activated : StartedWindow {
+    Activated();
+};
+
+// The keys typed into the window with the focus on the given widget.
+void Key(MainWindow& w, QWidget* focus, const QKeySequence& keys);
 
 }  // namespace karvo::test

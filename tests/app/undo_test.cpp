@@ -19,13 +19,10 @@
 namespace karvo {
 namespace {
 
+using test::Activated;
 using test::InFreshFolder;
+using test::Key;
 using test::StartedWindow;
-
-void Key(MainWindow& w, QWidget* focus, const QKeySequence& keys) {
-    focus->setFocus();
-    QTest::keySequence(&w, keys);
-}
 
 void Undo(MainWindow& w, QWidget* focus) {
     Key(w, focus, QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -46,13 +43,6 @@ void Stroke(MainWindow& w, std::initializer_list<QPoint> cells) {
         Send(w, QEvent::MouseMove, *c, Qt::NoButton, Qt::LeftButton);
     Send(w, QEvent::MouseButtonRelease, *(cells.end() - 1), Qt::LeftButton, Qt::NoButton);
 }
-
-struct Activated : StartedWindow {
-    Activated() {
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-};
 
 TEST(Undo, TheThreeKeySequencesWhereverTheFocusIs) {
     InFreshFolder folder;

@@ -147,22 +147,26 @@ TEST(Window, StartsAsDrawnWithoutAnAutosave) {
     EXPECT_FALSE(fs::exists("autosave.ast"));
 }
 
-TEST(Window, MenuBarHoldsTheFileMenuInOrderWithoutShortcuts) {
+TEST(Window, MenuBarHoldsTheFileMenuInOrderWithTheUsualKeys) {
     InFreshFolder folder;
     StartedWindow started;
     const QList<QAction*> top = started.window->menuBar()->actions();
     ASSERT_EQ(top.size(), 1);
     EXPECT_EQ(top[0]->text(), "file");
     QStringList items;
+    const auto add = [&](QAction* a, const QString& prefix) {
+        const QString key = a->shortcut().toString();
+        items << prefix + (a->isSeparator() ? "-" : a->text()) + (key.isEmpty() ? "" : " " + key);
+    };
     for (QAction* a : top[0]->menu()->actions()) {
-        items << (a->isSeparator() ? "-" : a->text());
-        EXPECT_TRUE(a->shortcut().isEmpty());
+        add(a, "");
         if (a->menu()) {
-            for (QAction* sub : a->menu()->actions()) items << ">" + sub->text();
+            for (QAction* sub : a->menu()->actions()) add(sub, ">");
         }
     }
-    EXPECT_EQ(items, (QStringList{"open", "save", "-", "export", ">.ANS", ">.PNG", "-",
-                                  "erase temporary file", "-", "quit", "-", "about"}));
+    EXPECT_EQ(items, (QStringList{"open Ctrl+O", "save Ctrl+S", "-", "export", ">.ANS Ctrl+E",
+                                  ">.PNG Ctrl+Shift+E", "-", "erase temporary file", "-",
+                                  "quit Ctrl+Q", "-", "about"}));
 }
 
 TEST(Window, StartsWithTheAutosavedPictureShown) {

@@ -361,6 +361,22 @@ TEST(KarvoExport, OneOutputUnderTwoNamesIsWrittenFromTheFirstOnly) {
     EXPECT_EQ(test::ReadBytes(dir.path() / "link.ans"), EncodeAnsi(*first, kPalette));
 }
 
+TEST(KarvoExport, AnImageOrAnAnsiFileGivenAsAProjectIsRefused) {
+    test::TempDir dir;
+    const Bytes ansi = FixedPictureAndItsAnsi(dir);
+    ASSERT_EQ(Export(dir.path(), "-f png pic.ast").status, 0);
+    fs::rename(dir.path() / "pic.png", dir.path() / "sky.png");
+    fs::rename(dir.path() / "plain.ans", dir.path() / "art.ans");
+    fs::create_directory(dir.path() / "out");
+    const ProcessRun run = Export(dir.path(), "-f ans -o out/ sky.png art.ans pic.ast");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "karvo-export: sky.png: is a PNG image, not a KARVO project\n"
+              "karvo-export: art.ans: is an ANSI file, not a KARVO project\n");
+    EXPECT_EQ(test::NamesIn(dir.path() / "out"), std::vector<std::string>{"pic.ans"});
+    EXPECT_EQ(test::ReadBytes(dir.path() / "out/pic.ans"), ansi);
+}
+
 TEST(KarvoExport, ANameWithAControlCharacterStaysOneLine) {
     test::TempDir dir;
     const ProcessRun run = Export(dir.path(), "-f ans \"$(printf 'two\\nlines.ast')\"");
