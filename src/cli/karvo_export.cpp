@@ -36,18 +36,28 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage = R"(usage: karvo-export [options] PROJECT.ast...
 
-Writes the ANSI file (.ans) and/or the PNG image (.png) of each project file, byte for
-byte what the program's "export" menu writes for the same picture.
+Writes the ANSI file (.ans), the PNG image (.png) and/or the text for terminals
+(.utf8.ans) of each project file; the first two byte for byte what the program's
+"export" menu writes for the same picture.
+
+formats:
+  ans     the ANSI file for the scene's viewers and archives: code page 437, iCE
+          colours (bright backgrounds by the blink bit), no line breaks
+  png     the 640 x 16000 image of the picture
+  utf8    the picture for terminals and UTF-8 text: its rows with line breaks,
+          standard colours (bright ones as 90-97 and 100-107), the shade characters
+          in UTF-8; `cat` and `less -R` show it
 
 options:
   -f, --format FORMATS   @FORMATS@, or several joined by commas (ans,png); without
                          it the format comes from the extension of --output
   -o, --output PATH      the output file (one project, one format), a folder for the
-                         outputs, or - for standard output; without it each output goes
+                         outputs (made, with its parents, when it ends in / and is not
+                         there), or - for standard output; without it each output goes
                          beside its project
       --layout LAYOUT    compact (PNG colour type 2, the default) or wide (colour type 6)
       --crop             leaves out the rows at the bottom that show only solid black (at
-                         least one row stays), in both formats
+                         least one row stays), in every format
       --sauce            appends a SAUCE record to the ANSI file: 80 columns, its rows,
                          iCE colours (bright backgrounds), the font IBM VGA, today's date
       --title TEXT       the record's title, at most 35 characters of code page 437
@@ -57,9 +67,9 @@ options:
   -h, --help             this text
       --version          the version
 
-An output is named after its project: pic.ast gives pic.ans and pic.png. Outputs replace
-existing files whole, or not at all; a device or a pipe is written in place. A project is
-never written over: an output ending in .ast is refused. Every output is checked before
+An output is named after its project: pic.ast gives pic.ans, pic.png and pic.utf8.ans.
+Outputs replace existing files whole, or not at all; a device or a pipe is written in
+place. A project is never written over: an output ending in .ast is refused. Every output is checked before
 any is written: one that is one of the projects, or that two projects would both write,
 is not written (the first project keeps it).
 
@@ -72,7 +82,9 @@ examples:
   karvo-export -f ans,png -o out/ *.ast        writes both of every picture into out/
   karvo-export --layout wide -f png pic.ast    writes pic.png with an alpha channel
   karvo-export --crop --sauce --title "Dawn" --author me -f ans pic.ast
-  karvo-export -f ans -o - pic.ast | less -R   the ANSI file on standard output
+  karvo-export -f utf8 -o - pic.ast | less -R  the picture in the terminal
+  karvo-export --crop --sauce --title Dawn --author me --group zUK -f ans,png,utf8 -o pub/ pic.ast
+                                               all three, ready to publish, into pub/
 )";
 
 struct Options {
@@ -220,9 +232,17 @@ bool Parse(int argc, char** argv, Options& o, bool& help, bool& version) {
         return Usage("the output " + *o.output + " ends in .ast: a project is never written over");
     }
     if (!formatGiven) {
+        // The longest extension that ends the name: pic.utf8.ans is for terminals.
+        std::size_t chosen = kExportFormats.size();
         for (std::size_t i = 0; i < kExportFormats.size() && o.output && !toFolder; ++i) {
-            if (EndsWithNoCase(*o.output, kExportFormats[i].extension)) o.formats[i] = true;
+            const std::string_view extension = kExportFormats[i].extension;
+            if (EndsWithNoCase(*o.output, extension) &&
+                (chosen == kExportFormats.size() ||
+                 extension.size() > kExportFormats[chosen].extension.size())) {
+                chosen = i;
+            }
         }
+        if (chosen < kExportFormats.size()) o.formats[chosen] = true;
         if (std::count(o.formats.begin(), o.formats.end(), true) == 0) {
             return Usage("choose a format with --format, or an output ending in " +
                          ExportExtensions());
@@ -400,6 +420,17 @@ bool ConvertAll(const Options& options, const std::vector<Conversion>& plan) {
     return allOk;
 }
 
+// A folder named with a final slash is made, with its parents, when it is not there; every
+// output needs it, so a failure is the run's.
+bool MakeOutputFolder(const Options& o) {
+    if (!o.toFolder || o.output->back() != '/' || fs::is_directory(*o.output)) return true;
+    std::error_code error;
+    fs::create_directories(*o.output, error);
+    if (!error) return true;
+    std::fputs(FailureLine(*o.output, error.message()).c_str(), stderr);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -417,5 +448,6 @@ int main(int argc, char** argv) {
         std::printf("karvo-export %s\n", KARVO_VERSION);
         return kExitOk;
     }
+    if (!MakeOutputFolder(options)) return kExitFailed;
     return ConvertAll(options, Plan(options)) ? kExitOk : kExitFailed;
 }

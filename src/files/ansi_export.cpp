@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/atomic_file.h"
+#include "files/cp437.h"
 #include "model/step.h"
 
 namespace karvo {
@@ -92,6 +93,46 @@ std::vector<std::uint8_t> EncodeAnsi(const Picture& picture, const Palette& pale
         }
     }
     return bytes;
+}
+
+std::string EncodeTerminalText(const Picture& picture, const Palette& palette, int rows) {
+    const AnsiColourTable table = MakeAnsiColourTable(palette);
+    // A colour not in the table is bright white, as in its ANSI code.
+    const auto shown = [&](Colour c) {
+        const int n = AnsiNumber(table, c);
+        return n < 0 ? 15 : n;
+    };
+    std::string text;
+    text.reserve(static_cast<std::size_t>(rows) * kVisibleColumns * 4);
+    for (int y = 0; y < rows; ++y) {
+        int lastBack = -1, lastFore = -1;
+        for (int x = 0; x < kVisibleColumns; ++x) {
+            const Cell& cell = picture.at(x, y);
+            const StepColours pair = ColoursOfCell(cell);
+            const int back = shown(pair.first), fore = shown(pair.second);
+            if (back != lastBack || fore != lastFore) {
+                text += "\x1b[";
+                text += std::to_string(fore < 8 ? 30 + fore : 90 + fore - 8);
+                text += ';';
+                text += std::to_string(back < 8 ? 40 + back : 100 + back - 8);
+                text += 'm';
+                lastBack = back;
+                lastFore = fore;
+            }
+            AppendUtf8(text, Cp437ToUnicode(kGlyphOfLevel[static_cast<std::size_t>(
+                                 LevelOf(cell.step))]));
+        }
+        text += "\x1b[0m\n";
+    }
+    return text;
+}
+
+FileOutcome ExportTerminalText(const std::string& path, const Picture& picture,
+                               const Palette& palette, const AnsiExportOptions& options) {
+    AtomicFile file(path, options.target);
+    const std::string text = EncodeTerminalText(picture, palette, options.rows);
+    file.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    return file.commit();
 }
 
 FileOutcome ExportAnsi(const std::string& path, const Picture& picture, const Palette& palette,

@@ -64,4 +64,12 @@ struct AnsiExportOptions {
 FileOutcome ExportAnsi(const std::string& path, const Picture& picture, const Palette& palette,
                        const AnsiExportOptions& options = {});
 
+// The same Cells for terminals, in UTF-8: each of the first rows as its 80 Cells, then ESC[0m
+// and a line feed. A Cell shows the colours and the glyph of its ANSI code, bright colours
+// as 90-97 and 100-107; a colour sequence stands only where the colours change in a row.
+std::string EncodeTerminalText(const Picture& picture, const Palette& palette,
+                               int rows = kVisibleRows);
+FileOutcome ExportTerminalText(const std::string& path, const Picture& picture,
+                               const Palette& palette, const AnsiExportOptions& options = {});
+
 }  // namespace karvo

@@ -15,6 +15,10 @@ FileOutcome WritePngExport(const std::string& path, const ExportSource& source) 
     return ExportPng(path, *source.canvas, source.pixels, source.target, source.rows * kTileHeight);
 }
 
+FileOutcome WriteTerminalExport(const std::string& path, const ExportSource& source) {
+    return ExportTerminalText(path, source.picture, kPalette, {source.rows, nullptr, source.target});
+}
+
 const ExportFormat* FindExportFormat(std::string_view name) {
     for (const ExportFormat& format : kExportFormats) {
         if (format.name == name) return &format;

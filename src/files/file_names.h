@@ -9,6 +9,7 @@ namespace karvo {
 constexpr std::string_view kProjectExtension = ".ast";
 constexpr std::string_view kAnsiExtension = ".ans";
 constexpr std::string_view kPngExtension = ".png";
+constexpr std::string_view kTerminalExtension = ".utf8.ans";
 
 // Appends extension unless the last four characters are exactly it, case included:
 // "pic.ANS" becomes "pic.ANS.ans", "ab" becomes "ab.ans".

@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/cp437.h"
+
 namespace karvo {
 namespace {
 
-// Code page 437 from 0x80 to 0xFE, as Unicode.
-constexpr char32_t kUpperHalf[127] = {
-    U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',
-    U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',
-    U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼', U'¡', U'«', U'»',
-    U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
-    U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
-    U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
-    U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
-    U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■',
-};
 
 void PutText(std::uint8_t* out, const std::string& text, std::size_t length, char pad) {
     std::memset(out, pad, length);
@@ -59,13 +50,9 @@ std::string SauceDate(std::time_t when) {
 std::optional<std::string> ToCp437(std::u32string_view text) {
     std::string out;
     for (const char32_t c : text) {
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        const auto* found = std::find(std::begin(kUpperHalf), std::end(kUpperHalf), c);
-        if (c < 0x80 || found == std::end(kUpperHalf)) return std::nullopt;
-        out += static_cast<char>(0x80 + (found - std::begin(kUpperHalf)));
+        const int byte = UnicodeToCp437(c);
+        if (byte < 0) return std::nullopt;
+        out += static_cast<char>(byte);
     }
     return out;
 }

@@ -23,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using test::C;
 
 struct ProcessRun {
     int status;
@@ -83,6 +84,7 @@ TEST(KarvoExport, UsageErrorsExitTwoAndWriteNothing) {
                                  "-j -1 -f ans a.ast",
                                  "-j x -f ans a.ast",
                                  "--sauce -f png a.ast",
+                                 "--sauce -f utf8 a.ast",
                                  "--title x -f ans a.ast",  // the fields need --sauce
                                  "--sauce --title " + tooLong + " -f ans a.ast",
                                  "--sauce --author " + tooLong.substr(0, 21) + " -f ans a.ast",
@@ -361,13 +363,44 @@ TEST(KarvoExport, OneOutputUnderTwoNamesIsWrittenFromTheFirstOnly) {
     EXPECT_EQ(test::ReadBytes(dir.path() / "link.ans"), EncodeAnsi(*first, kPalette));
 }
 
+// The text for terminals goes with every other option, into a folder made on the way.
+TEST(KarvoExport, TerminalTextBesideTheOthersIntoANewFolder) {
+    test::TempDir dir;
+    auto picture = std::make_unique<Picture>();
+    picture->at(3, 29) = Cell{5, 0, C(15), C(9), 0};
+    ASSERT_TRUE(SaveProject(dir.file("pic.ast"), *picture));
+    ProcessRun run = Export(dir.path(), "--crop -f ans,utf8,png -j 2 -o new/deep/ pic.ast");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::NamesIn(dir.path() / "new/deep"),
+              (std::vector<std::string>{"pic.ans", "pic.png", "pic.utf8.ans"}));
+    const Bytes text = test::ReadBytes(dir.path() / "new/deep/pic.utf8.ans");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 30);  // the cropped rows
+    const std::string expected = EncodeTerminalText(*picture, kPalette, 30);
+    EXPECT_EQ(text, Bytes(expected.begin(), expected.end()));
+
+    // By the output's name (the longest extension), and on standard output.
+    run = Export(dir.path(), "-o x.utf8.ans pic.ast");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::ReadBytes(dir.path() / "x.utf8.ans").size(),
+              EncodeTerminalText(*picture, kPalette).size());
+    run = Export(dir.path(), "-f utf8 -o - pic.ast");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, EncodeTerminalText(*picture, kPalette));
+
+    // A folder that cannot be made: one line, and nothing written.
+    test::WriteBytes(dir.path() / "plain", {1});
+    run = Export(dir.path(), "-f ans,utf8 -o plain/sub/ pic.ast");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Lines(run.err), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("karvo-export: plain/sub/: ", 0), 0u) << run.err;
+}
+
 TEST(KarvoExport, AnImageOrAnAnsiFileGivenAsAProjectIsRefused) {
     test::TempDir dir;
     const Bytes ansi = FixedPictureAndItsAnsi(dir);
     ASSERT_EQ(Export(dir.path(), "-f png pic.ast").status, 0);
     fs::rename(dir.path() / "pic.png", dir.path() / "sky.png");
     fs::rename(dir.path() / "plain.ans", dir.path() / "art.ans");
-    fs::create_directory(dir.path() / "out");
     const ProcessRun run = Export(dir.path(), "-f ans -o out/ sky.png art.ans pic.ast");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 
+#include "files/cp437.h"
 #include "files/file_names.h"
 #include "files/sauce.h"
 #include "test_support.h"
@@ -158,6 +161,154 @@ TEST(WithExtension, LastFourCharactersByteForByte) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(WithExtension(c.answer, c.extension), c.result) << c.answer;
+}
+
+// What a viewer with iCE colours shows for the code of one Cell: bold brightens the
+// foreground, blink the background; a blank parameter does nothing.
+struct Shown {
+    int foreground = 7;
+    int background = 0;
+    char32_t glyph = 0;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown ShownByAnsiCode(const Bytes& code) {
+    Shown s;
+    bool bold = false, blink = false;
+    std::string parameter;
+    for (std::size_t i = 2; i < code.size(); ++i) {
+        const char c = static_cast<char>(code[i]);
+        if (c != ';' && c != 'm') {
+            parameter += c;
+            continue;
+        }
+        if (parameter == "0") {
+            s = Shown{};
+            bold = blink = false;
+        } else if (parameter == "1") {
+            bold = true;
+        } else if (parameter == "5") {
+            blink = true;
+        } else if (parameter.size() == 2 && parameter[0] == '3') {
+            s.foreground = parameter[1] - '0';
+        } else if (parameter.size() == 2 && parameter[0] == '4') {
+            s.background = parameter[1] - '0';
+        }
+        parameter.clear();
+        if (c == 'm') {
+            const std::map<std::uint8_t, char32_t> glyphs = {
+                {0x00, U' '}, {0xB0, U'░'}, {0xB1, U'▒'}, {0xB2, U'▓'}};
+            s.glyph = glyphs.at(code[i + 1]);
+            break;
+        }
+    }
+    s.foreground += bold ? 8 : 0;
+    s.background += blink ? 8 : 0;
+    return s;
+}
+
+// What a terminal shows for a row of the UTF-8 text, from the standard SGR parameters only
+// (anything else fails the test), and how many colour sequences it took.
+std::vector<Shown> ShownByTerminal(const std::string& row, int& sequences) {
+    std::vector<Shown> cells;
+    Shown pen;
+    sequences = 0;
+    for (std::size_t i = 0; i < row.size();) {
+        if (row[i] == '\x1b') {
+            EXPECT_EQ(row[i + 1], '[');
+            const std::size_t end = row.find('m', i);
+            std::stringstream parameters(row.substr(i + 2, end - i - 2));
+            std::string p;
+            while (std::getline(parameters, p, ';')) {
+                const int n = std::stoi(p);
+                EXPECT_EQ(std::to_string(n), p) << "an empty or odd parameter";
+                if (n == 0) {
+                    pen = Shown{};
+                } else if (n >= 30 && n <= 37) {
+                    pen.foreground = n - 30;
+                } else if (n >= 90 && n <= 97) {
+                    pen.foreground = n - 90 + 8;
+                } else if (n >= 40 && n <= 47) {
+                    pen.background = n - 40;
+                } else if (n >= 100 && n <= 107) {
+                    pen.background = n - 100 + 8;
+                } else {
+                    ADD_FAILURE() << "not a standard parameter: " << n;
+                }
+            }
+            ++sequences;
+            i = end + 1;
+            continue;
+        }
+        // One UTF-8 character.
+        const auto lead = static_cast<unsigned char>(row[i]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (int k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(row[i + k]) & 0x3F);
+        Shown cell = pen;
+        cell.glyph = c;
+        cells.push_back(cell);
+        i += static_cast<std::size_t>(length);
+    }
+    return cells;
+}
+
+TEST(TerminalText, EveryCellShowsWhatItsAnsiCodeShows) {
+    const Cell cells[] = {
+        Cell{},                             // black on black, an empty glyph
+        Cell{6, 0, C(1), C(14), 0},         // bright foreground only
+        Cell{9, 0, 0, C(15), C(4)},         // bright background only
+        Cell{3, C(8), C(15), 0, 0},         // both bright
+        Cell{2, C(1), C(4), 0, 0},          // neither
+        Cell{1, 0x010203, -5, 0, 0},        // colours outside the Palette
+        Cell{30, C(1), C(2), C(3), C(12)},  // a strange Step
+        Cell{INT32_MIN, C(1), C(2), C(3), C(6)},
+    };
+    auto picture = std::make_unique<Picture>();
+    for (int x = 0; x < kVisibleColumns; ++x) {
+        picture->at(x, 0) = cells[static_cast<std::size_t>(x) % std::size(cells)];
+        picture->at(x, 1) = cells[(static_cast<std::size_t>(x) / 40) % 2 + 1];  // two runs
+    }
+    picture->at(80, 0) = Cell{3, C(15), C(15), 0, 0};  // never shown
+    const std::string text = EncodeTerminalText(*picture, kPalette, 3);
+    std::stringstream lines(text);
+    std::vector<std::string> rows;
+    for (std::string row; std::getline(lines, row);) rows.push_back(row);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(text.back(), '\n');
+    const int expectedSequences[] = {80, 2, 1};
+    for (int y = 0; y < 3; ++y) {
+        std::string& row = rows[static_cast<std::size_t>(y)];
+        ASSERT_GE(row.size(), 4u);
+        EXPECT_EQ(row.substr(row.size() - 4), "\x1b[0m") << y;
+        row.resize(row.size() - 4);
+        int sequences = 0;
+        const std::vector<Shown> shown = ShownByTerminal(row, sequences);
+        ASSERT_EQ(shown.size(), 80u) << y;
+        EXPECT_EQ(sequences, expectedSequences[y]) << y;
+        for (int x = 0; x < kVisibleColumns; ++x) {
+            EXPECT_EQ(shown[static_cast<std::size_t>(x)], ShownByAnsiCode(Code(picture->at(x, y))))
+                << x << "," << y;
+        }
+    }
+    // The same picture always gives the same text.
+    EXPECT_EQ(EncodeTerminalText(*picture, kPalette, 3), text);
+}
+
+TEST(TerminalText, CodePage437AsUnicode) {
+    const std::pair<std::uint8_t, char32_t> cases[] = {
+        {0x00, U' '}, {0xB0, U'░'}, {0xB1, U'▒'}, {0xB2, U'▓'}, {0xDB, U'█'},
+        {0x41, U'A'}, {0x01, U'☺'}, {0x7F, U'⌂'}, {0x80, U'Ç'}, {0xFE, U'■'}};
+    for (const auto& [byte, unicode] : cases) {
+        EXPECT_EQ(Cp437ToUnicode(byte), unicode) << int{byte};
+        // The printable ones, as a SAUCE field takes them, come back.
+        if (byte >= 0x20 && byte != 0x7F) {
+            EXPECT_EQ(UnicodeToCp437(unicode), byte) << int{byte};
+        }
+    }
+    std::string utf8;
+    AppendUtf8(utf8, U'░');
+    EXPECT_EQ(utf8, "\xE2\x96\x91");
 }
 
 }  // namespace
