@@ -194,6 +194,30 @@ void PaintEvent(benchmark::State& state) {
 }
 BENCHMARK(PaintEvent);
 
+// One movement event of a stroke with the largest brush mirrored: the tool on up to 162
+// Cells, recorded in the stroke's history step, and the pane copy.
+void BrushStrokeEvent(benchmark::State& state) {
+    auto s = std::make_unique<ShadingState>();
+    s->ramp = ReadRamp(kStartingSelection);
+    BuildStepTiles(s->ramp, s->masks, s->stepStrip, s->tileTable);
+    s->brush = {Brush::kLargest, true};
+    int i = 0;
+    s->history.beginStep();
+    for (auto _ : state) {
+        const int px = (i * 3) % kCanvasWidth, py = (i * 5) % kCanvasHeight;
+        if (++i % 1000 == 0) {  // a stroke of a thousand moves
+            s->history.endStep(s->picture);
+            s->history.beginStep();
+        }
+        ApplyAction(*s, s->ramp, MouseButton::Left, kLighten, px, py);
+        RefreshPaneImage(s->preview, s->previewOffset, 900, s->previewPane);
+        benchmark::DoNotOptimize(s->previewPane.pixels().data());
+    }
+    s->history.endStep(s->picture);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BrushStrokeEvent);
+
 // A stroke of pointer moves over the Cells, as ApplyAction gets them from the window, with
 // the history recording it as one step or not at all; seconds.
 double StrokeSeconds(ShadingState& s, bool recording, int moves) {
@@ -327,6 +351,10 @@ int main(int argc, char** argv) {
     if (const double rate = karvo::Figure(reporter.rates, "PaintEvent"); rate > 0) {
         std::printf("%-44s %8.0f /s (target >= 20000)  %s\n", "paint events, pane of 900 rows",
                     rate, rate >= 20000 ? "met" : "MISSED");
+    }
+    if (const double rate = karvo::Figure(reporter.rates, "BrushStrokeEvent"); rate > 0) {
+        std::printf("%-44s %8.0f /s (target >= 1000)  %s\n", "stroke events, 9 x 9 brush mirrored",
+                    rate, rate >= 1000 ? "met" : "MISSED");
     }
     karvo::PrintUndoFigures();
     benchmark::Shutdown();

@@ -53,6 +53,19 @@ void MainWindow::runRoutingTable(const Event& e) {
     if (control && (e.source == kUndoKeyId || e.source == kRedoKeyId)) {
         moveInHistory(e.source == kUndoKeyId ? HistoryMove::Undo : HistoryMove::Redo);
     }
+    // Brush keys: one size larger or smaller, the mirror on or off.
+    if (control && (e.source == kBrushLargerKeyId || e.source == kBrushSmallerKeyId ||
+                    e.source == kMirrorKeyId)) {
+        changeBrush(e.source);
+    }
+    // Step keys: as a click on that tile of the strip.
+    if (control && e.source == kStepKeyId) {
+        toolSelector()->setCurrentIndex(kPaint);
+        state().selectedStep = e.x;
+        showSelectedStep();
+    }
+    // Tool keys: the item of the tool selector.
+    if (control && e.source == kToolKeyId) toolSelector()->setCurrentIndex(e.x);
     // Strip: any event of it chooses "paint", then the Step under the pointer.
     if (control && e.source == kStepStripViewId) {
         toolSelector()->setCurrentIndex(kPaint);

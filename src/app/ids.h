@@ -16,6 +16,11 @@ enum Id : int {
     kUndoKeyId = 1001,
     kRedoKeyId = 1002,
     kSignalId = 1003,  // SIGTERM, SIGHUP or SIGINT, as a close request
+    kBrushLargerKeyId = 1004,
+    kBrushSmallerKeyId = 1005,
+    kStepKeyId = 1006,    // the Step in the event's x
+    kToolKeyId = 1007,    // the tool selector's item in the event's x
+    kMirrorKeyId = 1008,
 };
 
 // The menu items: fixed ids, numbered as the items were first made (not in menu order); the

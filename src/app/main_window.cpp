@@ -93,7 +93,7 @@ void MainWindow::buildPaneAndCanvas(const EventSink& sink) {
     scrollArea_->setGeometry(places_.scrollArea);
     scrollArea_->verticalScrollBar()->setSingleStep(kScrollStep);
     scrollArea_->horizontalScrollBar()->setSingleStep(kScrollStep);
-    canvas_ = new CanvasView(state_->canvas, sink, scrollArea_);
+    canvas_ = new CanvasView(state_->canvas, state_->brush, sink, scrollArea_);
     scrollArea_->setWidget(canvas_);
     connect(scrollArea_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { route(Event{}); });
@@ -196,15 +196,15 @@ void MainWindow::buildMenuBar() {
     item(file, "about", kMenuAbout);
 }
 
-// Undo and redo are keys of the whole window, not menu items: the menu keeps its items and
-// they keep no shortcuts.
+// Keys of the whole window that are not menu items: undo and redo, the brush, the Steps and
+// the tools.
 void MainWindow::buildKeys() {
-    auto key = [this](const QList<QKeySequence>& keys, int id) {
+    auto key = [this](const QList<QKeySequence>& keys, int id, int value = 0) {
         auto* shortcut = new QShortcut(this);
         shortcut->setKeys(keys);
         shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, id] {
-            if (!keysIgnored()) route(Event{EventKind::Control, id});
+        connect(shortcut, &QShortcut::activated, this, [this, id, value] {
+            if (!keysIgnored()) route(Event{EventKind::Control, id, EventType::None, value});
         });
     };
     key(QKeySequence::keyBindings(QKeySequence::Undo), kUndoKeyId);
@@ -212,6 +212,19 @@ void MainWindow::buildKeys() {
     const QKeySequence ctrlY(Qt::CTRL | Qt::Key_Y);
     if (!redo.contains(ctrlY)) redo.append(ctrlY);
     key(redo, kRedoKeyId);
+    key({QKeySequence(Qt::Key_BracketRight)}, kBrushLargerKeyId);
+    key({QKeySequence(Qt::Key_BracketLeft)}, kBrushSmallerKeyId);
+    key({QKeySequence(Qt::Key_M)}, kMirrorKeyId);
+    // The number row, left to right, for Steps 0 to 11.
+    constexpr Qt::Key kStepKeys[kStepCount] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4,
+                                               Qt::Key_5, Qt::Key_6, Qt::Key_7, Qt::Key_8,
+                                               Qt::Key_9, Qt::Key_0, Qt::Key_Minus, Qt::Key_Equal};
+    for (int step = 0; step < kStepCount; ++step) {
+        key({QKeySequence(kStepKeys[step])}, kStepKeyId, step);
+    }
+    key({QKeySequence(Qt::Key_L)}, kToolKeyId, kLighten);
+    key({QKeySequence(Qt::Key_D)}, kToolKeyId, kDarken);
+    key({QKeySequence(Qt::Key_P)}, kToolKeyId, kPaint);
 }
 
 Ramp MainWindow::selectorRamp() const {
@@ -224,10 +237,8 @@ void MainWindow::action(const Event& event, MouseButton button) {
     const ActionOutcome outcome = ApplyAction(*state_, selectorRamp(), button,
                                               toolSelector_->currentIndex(), event.x, event.y);
     label_->setCoordinates(outcome.coordinatesText);
-    if (outcome.stored) {
-        canvas_->updateCell(outcome.stored->x, outcome.stored->y);
-        refreshPreviewPane();
-    }
+    for (const CellPos cell : outcome.stored) canvas_->updateCell(cell.x, cell.y);
+    if (!outcome.stored.empty()) refreshPreviewPane();
 }
 
 void MainWindow::selectStep() {
@@ -294,6 +305,14 @@ void MainWindow::refreshPreviewPane() {
     RefreshPaneImage(state_->preview, state_->previewOffset, PaneImageHeight(height()),
                      state_->previewPane);
     previewPane_->update();
+}
+
+void MainWindow::changeBrush(int key) {
+    Brush& brush = state_->brush;
+    if (key == kBrushLargerKeyId) brush.size = std::min(brush.size + 2, Brush::kLargest);
+    if (key == kBrushSmallerKeyId) brush.size = std::max(brush.size - 2, Brush::kSmallest);
+    if (key == kMirrorKeyId) brush.mirror = !brush.mirror;
+    canvas_->brushChanged();
 }
 
 void MainWindow::redrawAll() {

@@ -90,6 +90,7 @@ class MainWindow : public QMainWindow {
     void moveInHistory(HistoryMove move);
     void pickFromCell(const Event& event);
     void redrawAll();
+    void changeBrush(int key);
     void exitProgram(bool bySignal);
 
     // Start-up, in its order.

@@ -16,6 +16,10 @@ constexpr std::array<const char*, 16> kColourNames = {
 constexpr std::array<const char*, 4> kLevelNames = {"solid", "light shade", "medium shade",
                                                     "dark shade"};
 
+// The number row, left to right: the keys of Steps 0 to 11.
+constexpr std::array<char, 12> kStepKeys = {'1', '2', '3', '4', '5', '6',
+                                            '7', '8', '9', '0', '-', '='};
+
 char RampLetter(int i) {
     return static_cast<char>('A' + i);
 }
@@ -26,9 +30,11 @@ std::string StepTip(int step) {
     step = ClampStep(step);
     const int segment = SegmentOf(step), level = LevelOf(step);
     const std::string head = "step " + std::to_string(step) + ": colour ";
-    if (level == 0) return head + RampLetter(segment) + ", solid";
+    const std::string key = std::string(", key ") + kStepKeys[static_cast<std::size_t>(step)];
+    if (level == 0) return head + RampLetter(segment) + ", solid" + key;
     return head + RampLetter(segment) + " to " + RampLetter(segment + 1) + ", level " +
-           std::to_string(level) + " (" + kLevelNames[static_cast<std::size_t>(level)] + ")";
+           std::to_string(level) + " (" + kLevelNames[static_cast<std::size_t>(level)] + ")" +
+           key;
 }
 
 std::string ColourSelectorTip(int selector, int item) {
@@ -40,13 +46,13 @@ std::string ToolTip(int toolItem) {
     switch (toolItem) {
         case kLighten:
             return "lighten: the left button moves a cell one step towards colour D, the right "
-                   "button one step towards colour A";
+                   "button one step towards colour A. Key L";
         case kDarken:
             return "darken: the left button moves a cell one step towards colour A, the right "
-                   "button one step towards colour D";
+                   "button one step towards colour D. Key D";
         default:
-            return "paint: the left button gives a cell the step chosen on the strip; the right "
-                   "button does nothing";
+            return "paint: the left button gives a cell the step chosen on the strip (or with "
+                   "the keys 1 to 9, 0, - and =); the right button does nothing. Key P";
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QToolTip>
 
 #include "app/ids.h"
+#include "engine/tools.h"
 #include "model/shade_masks.h"
 
 namespace karvo {
@@ -15,11 +16,51 @@ QImage QImageOver(const Image& image) {
                   image.height(), image.width() * 4, QImage::Format_RGBX8888);
 }
 
-CanvasView::CanvasView(const Canvas& canvas, EventSink sink, QWidget* parent)
-    : QWidget(parent), canvas_(canvas), sink_(std::move(sink)) {
+CanvasView::CanvasView(const Canvas& canvas, const Brush& brush, EventSink sink,
+                       QWidget* parent)
+    : QWidget(parent), canvas_(canvas), brush_(brush), sink_(std::move(sink)) {
     setAttribute(Qt::WA_StaticContents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(kCanvasWidth, kCanvasHeight);
+    setMouseTracking(true);  // for the outline; moves without a button are not reported
+}
+
+std::vector<QRect> CanvasView::outline() const {
+    if (!pointer_ || (brush_.size == Brush::kSmallest && !brush_.mirror)) return {};
+    const CellPos centre{pointer_->x(), pointer_->y()};
+    // One rectangle per square: the brush's, and its mirror image where that lies apart.
+    const std::vector<CellPos> cells = BrushCells(centre, {brush_.size, false});
+    const auto rect = [](const std::vector<CellPos>& covered, bool mirrored) {
+        QRect r;
+        for (const CellPos c : covered) {
+            const int x = mirrored ? kVisibleColumns - 1 - c.x : c.x;
+            r |= QRect(x * kTileWidth, c.y * kTileHeight, kTileWidth, kTileHeight);
+        }
+        return r;
+    };
+    std::vector<QRect> rects{rect(cells, false)};
+    if (brush_.mirror) rects.push_back(rect(cells, true));
+    return rects;
+}
+
+void CanvasView::updateOutline() {
+    for (const QRect& r : outline()) update(r);
+}
+
+void CanvasView::pointAt(std::optional<QPoint> cell) {
+    if (cell == pointer_) return;
+    updateOutline();
+    pointer_ = cell;
+    updateOutline();
+}
+
+void CanvasView::brushChanged() {
+    update();  // the old outline may be anywhere it was
+}
+
+void CanvasView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    pointAt(std::nullopt);
 }
 
 void CanvasView::updateCell(int x, int y) {
@@ -30,6 +71,13 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect r = event->rect();
     painter.drawImage(r.topLeft(), QImageOver(canvas_.drawn(r.top(), r.bottom())), r);
+    // White inside black, so that it shows on any Step.
+    for (const QRect& square : outline()) {
+        painter.setPen(Qt::black);
+        painter.drawRect(square.adjusted(0, 0, -1, -1));
+        painter.setPen(Qt::white);
+        painter.drawRect(square.adjusted(1, 1, -2, -2));
+    }
 }
 
 void CanvasView::report(QMouseEvent* event, EventType type) {
@@ -50,7 +98,14 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {
-    report(event, EventType::PointerMoved);
+    const QPoint p = event->position().toPoint();
+    if (rect().contains(p)) {
+        const CellPos cell = CellUnderPointer(p.x(), p.y());
+        pointAt(QPoint(cell.x, cell.y));
+    } else {
+        pointAt(std::nullopt);
+    }
+    if (event->buttons() != Qt::NoButton) report(event, EventType::PointerMoved);
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent* event) {

@@ -6,11 +6,14 @@
 #include <QLabel>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "app/event.h"
 #include "engine/image.h"
 #include "engine/render.h"
+#include "engine/shading_state.h"
 
 namespace karvo {
 
@@ -22,10 +25,16 @@ QImage QImageOver(const Image& image);
 // The 640 x 16000 drawing surface. It reports presses of the left, right and middle buttons
 // (a double click as a press), releases and moves while a button is held; Qt keeps delivering moves
 // to it while a button is down, also outside it, so those positions reach the clamps.
+// While the brush is larger than one Cell, or mirrored, an outline of what it covers follows
+// the pointer: painted over the image, never into it.
 class CanvasView : public QWidget {
   public:
-    CanvasView(const Canvas& canvas, EventSink sink, QWidget* parent);
+    CanvasView(const Canvas& canvas, const Brush& brush, EventSink sink, QWidget* parent);
     void updateCell(int x, int y);
+    // The brush has changed: the outline is drawn anew.
+    void brushChanged();
+    // The rectangles of the outline as the view paints it now; none when it shows none.
+    std::vector<QRect> outline() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,11 +42,16 @@ class CanvasView : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
   private:
     void report(QMouseEvent* event, EventType type);
+    void pointAt(std::optional<QPoint> cell);
+    void updateOutline();
     const Canvas& canvas_;
+    const Brush& brush_;
     EventSink sink_;
+    std::optional<QPoint> pointer_;  // the Cell under the pointer, while it is over the view
 };
 
 // An image view, optionally framed; with an id it reports clicks, right clicks and double

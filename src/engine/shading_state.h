@@ -12,6 +12,15 @@
 
 namespace karvo {
 
+// What one event of a tool covers: a square of size Cells a side (1, 3, 5, 7 or 9), and its
+// mirror image across the middle of the picture when mirror is on.
+struct Brush {
+    static constexpr int kSmallest = 1;
+    static constexpr int kLargest = 9;
+    int size = kSmallest;
+    bool mirror = false;
+};
+
 struct ShadingState {
     Picture picture;
     std::array<Image, kLevelCount> masks = ShadeMaskImages();
@@ -25,6 +34,7 @@ struct ShadingState {
     Image preview{kPreviewWidth, kPreviewHeight};
     Image previewPane;
     History history;  // from the picture loaded at start-up on
+    Brush brush;
 };
 
 }  // namespace karvo

@@ -76,16 +76,37 @@ Pick PickFromCell(const Cell& cell, const std::array<int, 4>& currentItems) {
     return pick;
 }
 
+std::vector<CellPos> BrushCells(CellPos centre, const Brush& brush) {
+    const int half = brush.size / 2;
+    const int top = std::max(centre.y - half, 0);
+    const int bottom = std::min(centre.y + half, kVisibleRows - 1);
+    const int left = std::max(centre.x - half, 0);
+    const int right = std::min(centre.x + half, kVisibleColumns - 1);
+    std::vector<CellPos> cells;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) cells.push_back({x, y});
+        if (!brush.mirror) continue;
+        // The reflection of [left, right], less the columns the square covers itself.
+        const int mirroredLeft = kVisibleColumns - 1 - right;
+        const int mirroredRight = kVisibleColumns - 1 - left;
+        for (int x = mirroredLeft; x <= mirroredRight; ++x) {
+            if (x < left || x > right) cells.push_back({x, y});
+        }
+    }
+    return cells;
+}
+
 ActionOutcome ApplyAction(ShadingState& state, const Ramp& selectorRamp, MouseButton button,
                           int toolItem, int px, int py) {
     const CellPos pos = CellUnderPointer(px, py);
-    ActionOutcome outcome{CoordinatesText(button, pos), std::nullopt};
-    const std::optional<int> step =
-        NewStep(button, toolItem, state.picture.at(pos.x, pos.y).step, state.selectedStep);
-    if (step) {
-        StoreCell(state.picture, state.canvas, state.preview, state.tileTable, selectorRamp, pos.x,
-                  pos.y, *step, &state.history);
-        outcome.stored = pos;
+    ActionOutcome outcome{CoordinatesText(button, pos), {}};
+    for (const CellPos cell : BrushCells(pos, state.brush)) {
+        const std::optional<int> step =
+            NewStep(button, toolItem, state.picture.at(cell.x, cell.y).step, state.selectedStep);
+        if (!step) continue;
+        StoreCell(state.picture, state.canvas, state.preview, state.tileTable, selectorRamp,
+                  cell.x, cell.y, *step, &state.history);
+        outcome.stored.push_back(cell);
     }
     return outcome;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/image.h"
 #include "engine/render.h"
@@ -50,12 +51,18 @@ struct Pick {
 };
 Pick PickFromCell(const Cell& cell, const std::array<int, 4>& currentItems);
 
+// The Cells one event covers: the brush's square centred on a Cell and, with the mirror,
+// the square's reflection (column 79 - x of the same row); clipped to the visible picture,
+// each Cell once, row by row.
+std::vector<CellPos> BrushCells(CellPos centre, const Brush& brush);
+
 struct ActionOutcome {
-    std::string coordinatesText;
-    std::optional<CellPos> stored;  // the Cell that changed, if one did
+    std::string coordinatesText;  // of the Cell under the pointer
+    std::vector<CellPos> stored;  // the Cells that changed
 };
 
-// One left or right action on the Canvas: the label text first, then the tool.
+// One left or right action on the Canvas: the label text first, then the tool on every Cell
+// of the state's brush, each as the tool would change it alone.
 ActionOutcome ApplyAction(ShadingState& state, const Ramp& selectorRamp, MouseButton button,
                           int toolItem, int px, int py);
 

@@ -47,12 +47,12 @@ TEST(ColourSelector, ShowsItsSwatchTwelveRowsHighBeforeAndAfterItsListOpens) {
 
 TEST(Tooltips, TellTheStepTheColourAndTheTool) {
     const std::pair<int, const char*> steps[] = {
-        {0, "step 0: colour A, solid"},
-        {1, "step 1: colour A to B, level 1 (light shade)"},
-        {4, "step 4: colour B, solid"},
-        {7, "step 7: colour B to C, level 3 (dark shade)"},
-        {10, "step 10: colour C to D, level 2 (medium shade)"},
-        {11, "step 11: colour C to D, level 3 (dark shade)"},
+        {0, "step 0: colour A, solid, key 1"},
+        {1, "step 1: colour A to B, level 1 (light shade), key 2"},
+        {4, "step 4: colour B, solid, key 5"},
+        {7, "step 7: colour B to C, level 3 (dark shade), key 8"},
+        {10, "step 10: colour C to D, level 2 (medium shade), key -"},
+        {11, "step 11: colour C to D, level 3 (dark shade), key ="},
     };
     for (const auto& [step, text] : steps) EXPECT_EQ(StepTip(step), text);
     EXPECT_EQ(ColourSelectorTip(0, 6), "colour A of the ramp: brown");
@@ -72,7 +72,7 @@ TEST(Tooltips, TellTheStepTheColourAndTheTool) {
     QHelpEvent help(QEvent::ToolTip, QPoint(8 * 7 + 3, 8),
                     w.stepStripView()->mapToGlobal(QPoint(59, 8)));
     QApplication::sendEvent(w.stepStripView(), &help);
-    EXPECT_EQ(QToolTip::text(), "step 7: colour B to C, level 3 (dark shade)");
+    EXPECT_EQ(QToolTip::text(), "step 7: colour B to C, level 3 (dark shade), key 8");
     QToolTip::hideText();
 }
 

@@ -60,8 +60,8 @@ void CheckProjectBytes(const std::uint8_t* data, std::size_t size) {
         state->selectedStep = tail.next() % kStepCount;
         const int px = (tail.next() << 4) - 512, py = (tail.next() << 8) - 4096;
         const ActionOutcome out = ApplyAction(*state, ramp, button, tool, px, py);
-        if (out.stored) {
-            const Cell& cell = state->picture.at(out.stored->x, out.stored->y);
+        for (const CellPos stored : out.stored) {
+            const Cell& cell = state->picture.at(stored.x, stored.y);
             Require(cell.step >= 0 && cell.step < kStepCount, "stored Step in range");
         }
     }

@@ -212,5 +212,21 @@ TEST(History, UndoRedrawsCellsFromTheirOwnColoursNotTheSelectors) {
     s.expectDrawnFromThePicture();
 }
 
+TEST(History, ABrushStrokeIsOneStepOfEveryCellItChanged) {
+    Shading s;
+    s.state->brush = {9, true};
+    const Picture before = s.state->picture;
+    s.stroke({{L, 30, 10}, {L, 31, 10}, {L, 33, 12}, {R, 0, 999}});
+    const Picture after = s.state->picture;
+    ASSERT_NE(after, before);
+    EXPECT_EQ(s.state->history.undoCount(), 1u);
+    ASSERT_TRUE(s.undo());
+    EXPECT_EQ(s.state->picture, before);
+    s.expectDrawnFromThePicture();
+    ASSERT_TRUE(s.redo());
+    EXPECT_EQ(s.state->picture, after);
+    s.expectDrawnFromThePicture();
+}
+
 }  // namespace
 }  // namespace karvo

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "model/blend_colour.h"
 #include "test_support.h"
@@ -137,7 +138,7 @@ TEST(ApplyAction, LighteningAtElevenStillTakesTheCurrentRamp) {
     state->picture.at(5, 5) = Cell{11, 1, 2, 3, 4};  // stored under an older Ramp
     const ActionOutcome out = ApplyAction(*state, state->ramp, L, kLighten, 5 * 8 + 3, 5 * 16);
     EXPECT_EQ(out.coordinatesText, "0005\r0005");
-    ASSERT_TRUE(out.stored.has_value());
+    ASSERT_EQ(out.stored.size(), 1u);
     EXPECT_EQ(state->picture.at(5, 5), (Cell{11, 0x000000, 0x575757, 0xABABAB, 0xFFFFFF}));
 }
 
@@ -148,7 +149,7 @@ TEST(ApplyAction, RightButtonWithPaintChangesOnlyTheLabel) {
     const Image canvasBefore = state->canvas.image();
     const ActionOutcome out = ApplyAction(*state, state->ramp, R, kPaint, 100, 200);
     EXPECT_EQ(out.coordinatesText, "12 12");
-    EXPECT_FALSE(out.stored.has_value());
+    EXPECT_TRUE(out.stored.empty());
     EXPECT_EQ(state->picture, before);
     EXPECT_EQ(state->canvas.image(), canvasBefore);
 }
@@ -168,6 +169,72 @@ TEST(ApplyAction, BothButtonsInOneMove) {
         const ActionOutcome out = ApplyAction(*state, state->ramp, R, c.tool, 0, 0);
         EXPECT_EQ(state->picture.at(0, 0).step, c.end) << "tool " << c.tool << " from " << c.start;
         EXPECT_EQ(out.coordinatesText, "0 0");
+    }
+}
+
+TEST(BrushCells, SquaresClippedAndMirroredEachCellOnce) {
+    struct Case {
+        const char* what;
+        CellPos centre;
+        Brush brush;
+        int left, right;  // the columns covered (one span; the mirror as a second below)
+        int top, bottom;
+        int mirrorLeft = -1, mirrorRight = -1;
+    };
+    const Case cases[] = {
+        {"size 1 as ever", {10, 10}, {1, false}, 10, 10, 10, 10},
+        {"3 in the middle", {20, 500}, {3, false}, 19, 21, 499, 501},
+        {"9 in the middle", {20, 500}, {9, false}, 16, 24, 496, 504},
+        {"9 at the top left", {0, 0}, {9, false}, 0, 4, 0, 4},
+        {"9 at the bottom right", {79, 999}, {9, false}, 75, 79, 995, 999},
+        {"9 at the top edge", {40, 1}, {9, false}, 36, 44, 0, 5},
+        {"9 at the left edge", {2, 300}, {9, false}, 0, 6, 296, 304},
+        {"9 at the bottom left", {0, 999}, {9, false}, 0, 4, 995, 999},
+        {"9 at the top right", {78, 0}, {9, false}, 74, 79, 0, 4},
+        {"mirror of one Cell", {10, 5}, {1, true}, 10, 10, 5, 5, 69, 69},
+        {"mirror at the edges", {0, 5}, {1, true}, 0, 0, 5, 5, 79, 79},
+        {"mirror of the middle Cell", {39, 5}, {1, true}, 39, 39, 5, 5, 40, 40},
+        {"3 over columns 39 and 40", {39, 5}, {3, true}, 38, 41, 4, 6},
+        {"9 mirrored across the middle", {40, 5}, {9, true}, 35, 44, 1, 9},
+        {"9 mirrored at the left edge", {1, 5}, {9, true}, 0, 5, 1, 9, 74, 79},
+    };
+    for (const Case& c : cases) {
+        std::set<std::pair<int, int>> expected;
+        for (int y = c.top; y <= c.bottom; ++y) {
+            for (int x = c.left; x <= c.right; ++x) expected.insert({x, y});
+            for (int x = c.mirrorLeft; x >= 0 && x <= c.mirrorRight; ++x) expected.insert({x, y});
+        }
+        const std::vector<CellPos> cells = BrushCells(c.centre, c.brush);
+        std::set<std::pair<int, int>> got;
+        for (const CellPos p : cells) got.insert({p.x, p.y});
+        EXPECT_EQ(got, expected) << c.what;
+        EXPECT_EQ(cells.size(), got.size()) << c.what << ": a Cell twice";
+    }
+}
+
+// Each Cell of a brush event changes as one event of the smallest brush on it would: once.
+TEST(ApplyAction, ABrushChangesEveryCellItCoversAsOneCellEvents) {
+    for (const int tool : {kLighten, kDarken, kPaint}) {
+        for (const MouseButton button : {L, R}) {
+            auto brushed = StartedState();
+            std::uint32_t seed = 7;
+            for (Cell& cell : brushed->picture.cells()) {
+                seed = seed * 1103515245u + 12345u;
+                cell.step = static_cast<std::int32_t>((seed >> 16) % 12);
+            }
+            brushed->selectedStep = 4;
+            auto single = std::make_unique<ShadingState>(*brushed);
+            brushed->brush = {9, true};
+            const ActionOutcome out =
+                ApplyAction(*brushed, brushed->ramp, button, tool, 8 * 38 + 2, 16 * 3 + 5);
+            EXPECT_EQ(out.coordinatesText, CoordinatesText(button, {38, 3}));
+            for (const CellPos p : BrushCells({38, 3}, {9, true})) {
+                ApplyAction(*single, single->ramp, button, tool, 8 * p.x, 16 * p.y);
+            }
+            EXPECT_EQ(brushed->picture, single->picture) << "tool " << tool;
+            EXPECT_TRUE(brushed->canvas.image() == single->canvas.image()) << "tool " << tool;
+            EXPECT_EQ(out.stored.size(), tool == kPaint && button == R ? 0u : 12u * 8u);
+        }
     }
 }
 

@@ -1,0 +1,169 @@
+// The keys for the brush, the Steps, the tools and the mirror, and the outline over the
+// Canvas, in the real window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/ids.h"
+#include "app_test_support.h"
+#include "engine/render.h"
+#include "engine/tools.h"
+#include "files/png_export.h"
+#include "files/project_file.h"
+#include "test_support.h"
+
+namespace karvo {
+namespace {
+
+using test::Activated;
+using test::InFreshFolder;
+using test::Key;
+
+void Send(MainWindow& w, QEvent::Type type, QPoint cell, Qt::MouseButton button,
+          Qt::MouseButtons held) {
+    const QPointF at(8 * cell.x() + 3, 16 * cell.y() + 5);
+    QMouseEvent event(type, at, w.canvas()->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w.canvas(), &event);
+}
+
+// The Step keys, the tool keys and the brush keys, with the focus on three controls.
+TEST(Keys, StepsToolsAndTheBrushWhereverTheFocusIs) {
+    InFreshFolder folder;
+    Activated s;
+    MainWindow& w = *s.window;
+    QWidget* focuses[] = {w.colourSelector(1), w.toolSelector(), w.canvas()};
+    const Qt::Key stepKeys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4,
+                                Qt::Key_5, Qt::Key_6, Qt::Key_7, Qt::Key_8,
+                                Qt::Key_9, Qt::Key_0, Qt::Key_Minus, Qt::Key_Equal};
+    for (QWidget* focus : focuses) {
+        const std::string where = focus->metaObject()->className();
+        for (int step = 0; step < 12; ++step) {
+            w.toolSelector()->setCurrentIndex(kLighten);
+            Key(w, focus, QKeySequence(stepKeys[step]));
+            EXPECT_EQ(w.state().selectedStep, step) << where;
+            EXPECT_EQ(w.toolSelector()->currentIndex(), kPaint) << where;
+            // The marker lies under the tile, as after a click on it.
+            Image band(kMarkerBandWidth, kMarkerBandHeight);
+            DrawMarkerBand(band, w.state().marker, step);
+            EXPECT_TRUE(w.markerBand() == band) << where << " step " << step;
+        }
+        const std::pair<Qt::Key, int> tools[] = {
+            {Qt::Key_L, kLighten}, {Qt::Key_D, kDarken}, {Qt::Key_P, kPaint}, {Qt::Key_L, kLighten}};
+        for (const auto& [key, item] : tools) {
+            Key(w, focus, QKeySequence(key));
+            EXPECT_EQ(w.toolSelector()->currentIndex(), item) << where;
+        }
+        // Up from 1 to 9 and no further, down to 1 and no further.
+        const std::pair<Qt::Key, int> sizes[] = {
+            {Qt::Key_BracketRight, 3}, {Qt::Key_BracketRight, 5}, {Qt::Key_BracketRight, 7},
+            {Qt::Key_BracketRight, 9}, {Qt::Key_BracketRight, 9}, {Qt::Key_BracketLeft, 7},
+            {Qt::Key_BracketLeft, 5},  {Qt::Key_BracketLeft, 3},  {Qt::Key_BracketLeft, 1},
+            {Qt::Key_BracketLeft, 1}};
+        for (const auto& [key, size] : sizes) {
+            Key(w, focus, QKeySequence(key));
+            EXPECT_EQ(w.state().brush.size, size) << where;
+        }
+        Key(w, focus, QKeySequence(Qt::Key_M));
+        EXPECT_TRUE(w.state().brush.mirror) << where;
+        Key(w, focus, QKeySequence(Qt::Key_M));
+        EXPECT_FALSE(w.state().brush.mirror) << where;
+    }
+    EXPECT_EQ(w.state().picture, Picture());  // keys alone change no Cell
+    EXPECT_TRUE(s.log->messages.isEmpty());
+}
+
+TEST(Keys, StepKeysOnAnotherTabOfTheSidePanel) {
+    if (test::TestLayout() != Layout::Wide) GTEST_SKIP() << "the side panel is the wide layout's";
+    InFreshFolder folder;
+    Activated s;
+    MainWindow& w = *s.window;
+    w.sidePanel()->setCurrentIndex(2);
+    Key(w, w.canvas(), QKeySequence(Qt::Key_0));
+    EXPECT_EQ(w.state().selectedStep, 9);
+    EXPECT_EQ(w.toolSelector()->currentIndex(), kPaint);
+    EXPECT_FALSE(w.markerBandView()->isVisible());  // the arrow shows with its page
+    w.sidePanel()->setCurrentIndex(0);
+}
+
+TEST(Keys, DoNothingWhileARequesterIsAnswered) {
+    InFreshFolder folder;
+    Activated s;
+    MainWindow& w = *s.window;
+    s.log->answers.push_back("");
+    s.log->onAnswer = [&] {
+        for (const Qt::Key key : {Qt::Key_5, Qt::Key_D, Qt::Key_BracketRight, Qt::Key_M}) {
+            Key(w, w.canvas(), QKeySequence(key));
+        }
+    };
+    Key(w, w.canvas(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QApplication::processEvents();
+    EXPECT_EQ(s.log->requests.size(), 1u);
+    EXPECT_EQ(w.state().selectedStep, 0);
+    EXPECT_EQ(w.toolSelector()->currentIndex(), kLighten);
+    EXPECT_EQ(w.state().brush.size, 1);
+    EXPECT_FALSE(w.state().brush.mirror);
+}
+
+// A key pressed during a stroke takes effect for the rest of it; the stroke stays one step.
+TEST(Keys, ABrushStrokeIsOneUndoStep) {
+    InFreshFolder folder;
+    Activated s;
+    MainWindow& w = *s.window;
+    const Picture blank = w.state().picture;
+    Key(w, w.canvas(), QKeySequence(Qt::Key_BracketRight));
+    Send(w, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    Key(w, w.canvas(), QKeySequence(Qt::Key_M));
+    Send(w, QEvent::MouseMove, {11, 10}, Qt::NoButton, Qt::LeftButton);
+    Send(w, QEvent::MouseButtonRelease, {11, 10}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(w.state().picture.at(9, 9).step, 1);    // the first event's square
+    EXPECT_EQ(w.state().picture.at(10, 10).step, 2);  // under both events
+    EXPECT_EQ(w.state().picture.at(70, 10).step, 0);  // not mirrored yet at the press
+    EXPECT_EQ(w.state().picture.at(68, 10).step, 1);  // mirrored for the move
+    EXPECT_EQ(w.state().picture.at(8, 10).step, 0);   // outside both squares
+    EXPECT_EQ(w.state().history.undoCount(), 1u);
+    Key(w, w.canvas(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(w.state().picture, blank);
+}
+
+// The outline shows on the view where the pointer is, and never reaches the Canvas image or
+// an export.
+TEST(Outline, FollowsThePointerOverTheViewOnly) {
+    InFreshFolder folder;
+    Activated s;
+    MainWindow& w = *s.window;
+    CanvasView& view = *w.canvas();
+    Send(w, QEvent::MouseMove, {5, 5}, Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(view.outline().empty());  // the smallest brush shows as it always did
+    Key(w, w.canvas(), QKeySequence(Qt::Key_BracketRight));
+    Key(w, w.canvas(), QKeySequence(Qt::Key_BracketRight));
+    Send(w, QEvent::MouseMove, {5, 5}, Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(view.outline().size(), 1u);
+    EXPECT_EQ(view.outline()[0], QRect(8 * 3, 16 * 3, 8 * 5, 16 * 5));
+    const QImage shown = view.grab(QRect(0, 0, 160, 160)).toImage();
+    EXPECT_NE(shown.pixel(8 * 3 + 1, 16 * 3 + 1) & 0xFFFFFF, 0u);  // the outline's white
+    EXPECT_EQ(shown.pixel(8 * 5, 16 * 5 + 8) & 0xFFFFFF, 0u);      // inside: the black Cell
+    Key(w, w.canvas(), QKeySequence(Qt::Key_M));
+    ASSERT_EQ(view.outline().size(), 2u);
+    EXPECT_EQ(view.outline()[1], QRect(8 * 72, 16 * 3, 8 * 5, 16 * 5));
+
+    // No move is reported to the tools without a button, so nothing was drawn.
+    EXPECT_EQ(w.state().picture, Picture());
+    const Image& canvas = w.state().canvas.image();
+    EXPECT_TRUE(std::all_of(canvas.pixels().begin(), canvas.pixels().end(),
+                            [](Colour c) { return c == kBlack; }));
+    s.choose(kMenuExportPng, "pic");
+    const test::DecodedPng png = test::DecodePng("pic.png");
+    ASSERT_TRUE(png.ok);
+    EXPECT_TRUE(png.bytes == test::PngBytesOf(canvas, png.alpha, kCanvasHeight));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&view, &leave);
+    EXPECT_TRUE(view.outline().empty());
+}
+
+}  // namespace
+}  // namespace karvo
