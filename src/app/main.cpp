@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "app/ids.h"
 #include "app/main_window.h"
 #include "app/signals.h"
 
@@ -26,9 +25,7 @@ int main(int argc, char** argv) {
     karvo::MainWindow window(karvo::Layout::KARVO_WINDOW_LAYOUT);
     if (window.refused()) return 1;
     // A signal ends the program as the window's close request does, the exit save first.
-    const karvo::CloseOnSignals closeOnSignals([&window] {
-        window.route(karvo::Event{karvo::EventKind::CloseRequest, karvo::kSignalId});
-    });
+    const karvo::CloseOnSignals closeOnSignals([&window] { window.endBySignal(); });
     gKeeper = &window.keeper();
     std::atexit(SaveAtExit);
     window.show();

@@ -340,6 +340,20 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
+void MainWindow::endBySignal() {
+    if (finished_) return;
+    if (!routing_) {
+        route(Event{EventKind::CloseRequest, kSignalId});
+        return;
+    }
+    // A row is showing a dialog: the picture is kept now, every dialog's loop ends, and no
+    // new dialog opens on the way out.
+    keeper_.endUnasked();
+    requesters_->closeForGood();
+    finished_ = true;
+    QCoreApplication::exit(0);
+}
+
 void MainWindow::exitProgram(bool bySignal) {
     if (bySignal) {
         keeper_.endUnasked();

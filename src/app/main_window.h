@@ -46,6 +46,10 @@ class MainWindow : public QMainWindow {
     // What keeps the picture when the process ends without the window asking.
     PictureKeeper& keeper() { return keeper_; }
 
+    // SIGTERM, SIGHUP or SIGINT: the program ends as the close request ends it, and at once
+    // when a dialog is open, which the close request would wait behind.
+    void endBySignal();
+
     // The routing table: one event through every row in order, then the end test. Events
     // that arrive while a row shows a dialog wait for the end of the one being routed.
     void route(const Event& event);

@@ -61,6 +61,12 @@ void MainWindow::exportAs(const ExportFormat& format) {
         {Qt(format.menu.title), Qt(format.menu.defaultFile), Qt(format.menu.pattern)});
     if (answer.isEmpty()) return;
     const std::string path = Answered(answer, format.extension);
+    if (const std::string project = LinkedProject(path); !project.empty()) {
+        reportFailure("could not export", path,
+                      FileOutcome::Failure("it leads to " + PrintableName(project) +
+                                           ", a project file"));
+        return;
+    }
     if (!mayReplace(path)) return;
     const PngPixels pixels = kLayoutPixels[static_cast<std::size_t>(layout_)].pixels;
     QApplication::setOverrideCursor(Qt::WaitCursor);

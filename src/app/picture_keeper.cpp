@@ -1,6 +1,7 @@
 #include "app/picture_keeper.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "files/file_names.h"
 #include "files/project_file.h"
@@ -38,17 +40,43 @@ PictureKeeper::PictureKeeper(Picture& picture, Requesters& requesters)
 
 PictureKeeper::~PictureKeeper() = default;
 
+// Why a file cannot be made at path: what creating and writing one there says.
+std::string WhyNoFile(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return PrintableName(path) + " is a folder";
+    const std::string probe = path + ".probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return std::strerror(errno);
+    const char bytes[64] = {};
+    const bool written = ::write(fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes);
+    const int saved = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return written ? "the lock file could not be written" : std::strerror(saved);
+}
+
 bool PictureKeeper::lockTheFolder() {
-    lock_ = std::make_unique<QLockFile>(QString::fromStdString(AutosavePath() + ".lock"));
+    const std::string lockPath = AutosavePath() + ".lock";
+    lock_ = std::make_unique<QLockFile>(QString::fromStdString(lockPath));
     lock_->setStaleLockTime(0);  // stale only when its process has gone, however old
     if (lock_->tryLock(0)) return true;
-    if (lock_->error() != QLockFile::LockFailedError) {
-        lock_.reset();  // a folder where no lock can be made: no autosave can be written either
-        return true;
-    }
     qint64 pid = 0;
     QString host, program;
-    lock_->getLockInfo(&pid, &host, &program);
+    std::error_code error;
+    if (lock_->error() == QLockFile::LockFailedError &&
+        (!lock_->getLockInfo(&pid, &host, &program) || pid <= 0) &&
+        !std::filesystem::is_directory(lockPath, error)) {
+        // An empty or garbled file names no live window: taken over like a dead one's.
+        if (lock_->removeStaleLockFile() && lock_->tryLock(0)) return true;
+    }
+    if (lock_->error() != QLockFile::LockFailedError || pid <= 0) {
+        lock_.reset();
+        unlocked_ = true;
+        requesters_.message("KARVO", QString("this folder could not be locked: %1; a second "
+                                             "window here will not be kept out")
+                                         .arg(QString::fromStdString(WhyNoFile(lockPath))));
+        return true;
+    }
     lock_.reset();
     refused_ = true;
     requesters_.message("KARVO",
@@ -63,6 +91,7 @@ bool PictureKeeper::loadTheAutosave() {
     if (refused_) return false;
     const std::string path = AutosavePath();
     const FileOutcome outcome = LoadProject(path, picture_);
+    noteAutosave(path);
     // Missing, or something other than a file (a folder, a pipe): the picture starts blank.
     if (outcome) return true;
     if (outcome.kind == FailureKind::Missing || outcome.kind == FailureKind::NotRegular) {
@@ -108,10 +137,36 @@ std::string PictureKeeper::savePath() const {
     return rescueInstead_.empty() ? AutosavePath() : rescueInstead_;
 }
 
-void PictureKeeper::autosave() {
-    if (refused_) return;
+PictureKeeper::Stamp PictureKeeper::StampOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    return {true, info.st_dev, info.st_ino, info.st_size,
+            info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+void PictureKeeper::noteAutosave(const std::string& path) {
+    if (path == AutosavePath()) autosaveStamp_ = StampOf(path);
+}
+
+std::string PictureKeeper::pathToSave() {
     const std::string path = savePath();
+    if (!unlocked_ || path != AutosavePath() || StampOf(path) == autosaveStamp_) return path;
+    // Another window has written it meanwhile: its picture stays, this one goes elsewhere.
+    saveRescueCopy(rescueInstead_);
+    const QString told = QString("%1 has changed on disk since this window last read or wrote "
+                                 "it, so it is not written over: this window saves the "
+                                 "picture to %2.")
+                             .arg(Shown(path), Shown(rescueInstead_));
+    std::fprintf(stderr, "karvo: %s\n", told.toLocal8Bit().constData());
+    requesters_.message("KARVO", told);
+    return rescueInstead_;
+}
+
+void PictureKeeper::autosave() {
+    if (refused_ || ended_) return;
+    const std::string path = pathToSave();
     const FileOutcome outcome = SaveProject(path, picture_);
+    if (outcome) noteAutosave(path);
     if (outcome) {
         autosaveFailureShown_ = false;
         endFailedOnce_ = false;
@@ -126,7 +181,7 @@ void PictureKeeper::autosave() {
 }
 
 void PictureKeeper::saveWherever() {
-    std::string path = savePath();
+    std::string path = pathToSave();
     FileOutcome outcome = SaveProject(path, picture_);
     if (!outcome) {
         path.clear();
@@ -157,7 +212,7 @@ bool PictureKeeper::endOnRequest() {
         release();
         return true;
     }
-    const std::string path = savePath();
+    const std::string path = pathToSave();
     const FileOutcome outcome = SaveProject(path, picture_);
     if (outcome || endWithoutSaving_) {
         release();

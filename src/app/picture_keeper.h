@@ -2,6 +2,8 @@
 // the end of the program, and rescue copies when autosave.ast cannot take the picture.
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
@@ -22,6 +24,9 @@ class PictureKeeper {
 
     // Two windows in one folder would each write autosave.ast. False when another KARVO
     // window holds this folder: that has been said, and this keeper reads and writes nothing.
+    // A lock without a live process's id is taken over. A lock that cannot be made (a full
+    // disk, a folder in its place) is said once; autosave.ast is then never written over
+    // once it has changed on disk since this keeper last read or wrote it.
     bool lockTheFolder();
     bool refused() const { return refused_; }
 
@@ -47,8 +52,13 @@ class PictureKeeper {
     FileOutcome saveRescueCopy(std::string& path);
 
   private:
-    // autosave.ast, or the rescue copy that stands in for an unreadable one.
+    // autosave.ast, or the rescue copy that stands in for an unreadable one or for one that
+    // another window has written meanwhile.
     std::string savePath() const;
+    // savePath(), after the check of an unlocked folder's autosave.ast.
+    std::string pathToSave();
+    // What is known of autosave.ast after this keeper read or wrote it.
+    void noteAutosave(const std::string& path);
     void saveWherever();
     void release();
 
@@ -61,6 +71,17 @@ class PictureKeeper {
     bool autosaveFailureShown_ = false;  // until an autosave succeeds again
     bool endWithoutSaving_ = false;      // after a failed rescue copy was told
     std::string rescueInstead_;
+    bool unlocked_ = false;  // the lock could not be made
+    struct Stamp {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        long long modified = 0;  // nanoseconds
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp StampOf(const std::string& path);
+    Stamp autosaveStamp_;
 };
 
 }  // namespace karvo

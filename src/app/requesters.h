@@ -36,6 +36,8 @@ class WatchedRequesters : public Requesters {
   public:
     explicit WatchedRequesters(std::unique_ptr<Requesters> inner) : inner_(std::move(inner)) {}
     bool answering() const { return answering_ > 0; }
+    // From now on every request is answered at once, as if cancelled.
+    void closeForGood() { closed_ = true; }
     QString openFile(const FileRequest& request) override;
     QString saveFile(const FileRequest& request) override;
     void message(const QString& title, const QString& text) override;
@@ -44,6 +46,7 @@ class WatchedRequesters : public Requesters {
   private:
     template <typename Ask>
     auto watched(Ask ask) {
+        if (closed_) return decltype(ask(*inner_)){};
         ++answering_;
         struct Done {
             int& count;
@@ -53,6 +56,7 @@ class WatchedRequesters : public Requesters {
     }
     std::unique_ptr<Requesters> inner_;
     int answering_ = 0;
+    bool closed_ = false;
 };
 
 // The desktop's dialogs, owned by the given window. They never change the current directory.

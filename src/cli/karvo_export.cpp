@@ -174,7 +174,20 @@ bool Parse(int argc, char** argv, Options& o, bool& help, bool& version) {
     parser.addOptions({format, output, layout, crop, sauce, title, author, group, jobs, helpOption,
                        versionOption});
     QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+        // A name that does not come back byte for byte would name another file.
+        if (arguments.back().toLocal8Bit() != QByteArray(argv[i])) {
+            std::string shown;
+            for (const char* c = argv[i]; *c; ++c) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(*c));
+                shown += static_cast<unsigned char>(*c) < 0x80 ? std::string(1, *c) : hex;
+            }
+            return Usage("argument " + std::to_string(i) + " (" + shown +
+                         ") is not in this system's character encoding; rename the file");
+        }
+    }
     if (!parser.parse(arguments)) return Usage(Text(parser.errorText()));
     help = parser.isSet(helpOption);
     version = parser.isSet(versionOption);
@@ -325,8 +338,11 @@ std::vector<Conversion> Plan(const Options& o) {
                 place = fs::weakly_canonical(fs::absolute(out.path, ignored), ignored).string();
             }
             const auto [first, isNew] = claimed.emplace(place, n);
+            const std::string project = LinkedProject(out.path);
             if (id && inputs.count(*id)) {
                 out.refusal = "is one of the project files; not written";
+            } else if (!project.empty()) {
+                out.refusal = "leads to " + PrintableName(project) + ", a project file; not written";
             } else if (!isNew) {
                 out.refusal = "is the output of both " + PrintableName(o.inputs[first->second]) +
                               " and " + PrintableName(c.input) + "; written from the first only";

@@ -29,7 +29,13 @@ AtomicFile::AtomicFile(const std::string& path, WriteTarget target) {
         if (fd_ < 0) error_ = std::strerror(errno);
         return;
     }
-    file_ = std::make_unique<QSaveFile>(QFile::decodeName(path.c_str()));
+    const QString name = QFile::decodeName(path.c_str());
+    if (QFile::encodeName(name).toStdString() != path) {
+        // Qt would write a file of another name.
+        error_ = "the name is not in this system's character encoding";
+        return;
+    }
+    file_ = std::make_unique<QSaveFile>(name);
     // Callers write large chunks; a buffer in between would only copy them once more.
     if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error_ = file_->errorString().toStdString();
@@ -49,19 +55,18 @@ AtomicFile::~AtomicFile() {
 void AtomicFile::write(std::span<const std::uint8_t> bytes) {
     if (!error_.empty()) return;
     if (!file_) {
-        writeInPlace(bytes);
+        writeTo(fd_, bytes);
         return;
     }
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file_->write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
-        error_ = file_->errorString().toStdString();
-        file_->cancelWriting();
-    }
+    // Straight to the temporary file's descriptor: a short write then shows its cause (a
+    // full disk) in errno, where the device's own error would only say "Unknown error".
+    writeTo(file_->handle(), bytes);
+    if (!error_.empty()) file_->cancelWriting();
 }
 
-void AtomicFile::writeInPlace(std::span<const std::uint8_t> bytes) {
+void AtomicFile::writeTo(int fd, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error_ = n < 0 ? std::strerror(errno) : "nothing could be written";

@@ -40,7 +40,7 @@ class AtomicFile {
     FileOutcome commit();
 
   private:
-    void writeInPlace(std::span<const std::uint8_t> bytes);
+    void writeTo(int fd, std::span<const std::uint8_t> bytes);
 
     std::unique_ptr<QSaveFile> file_;  // when replacing
     int fd_ = -1;                      // when writing in place

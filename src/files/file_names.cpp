@@ -1,5 +1,8 @@
 #include "files/file_names.h"
 
+#include <cctype>
+#include <filesystem>
+
 namespace karvo {
 
 std::string WithExtension(std::string answer, std::string_view extension) {
@@ -8,6 +11,16 @@ std::string WithExtension(std::string answer, std::string_view extension) {
         answer.size() >= n && std::string_view(answer).substr(answer.size() - n) == extension;
     if (!has) answer += extension;
     return answer;
+}
+
+std::string LinkedProject(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error)) return {};
+    const std::string target = std::filesystem::weakly_canonical(path, error).string();
+    if (error || target.size() < kProjectExtension.size()) return {};
+    std::string end = target.substr(target.size() - kProjectExtension.size());
+    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == kProjectExtension ? target : std::string();
 }
 
 std::string PrintableName(std::string_view name) {

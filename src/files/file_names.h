@@ -15,6 +15,10 @@ constexpr std::string_view kTerminalExtension = ".utf8.ans";
 // "pic.ANS" becomes "pic.ANS.ans", "ab" becomes "ab.ans".
 std::string WithExtension(std::string answer, std::string_view extension);
 
+// Where the name finally leads (links followed) when it is a link and that ends in ".ast",
+// in any case: writing through it would replace a project. Empty otherwise.
+std::string LinkedProject(const std::string& path);
+
 // The name as a message may show it on one line: control characters (a newline, a tab, an
 // escape) become \n, \t or \xNN; everything else stays as it is.
 std::string PrintableName(std::string_view name);

@@ -85,9 +85,13 @@ TEST(Fault, AReadOnlyFolderRefusesEveryWriteAndTheErase) {
     StartedWindow s;
     EXPECT_EQ(s.window->state().picture.at(5, 5).step, 4);  // reading still works
     Paint(s);
-    s.window->route(Event{EventKind::Menu, kMenuEraseTemporaryFile});
+    // No lock can be made there either, which is said once at start.
     ASSERT_EQ(s.log->messages.size(), 1);
-    EXPECT_TRUE(s.log->messages[0].contains("autosave.ast"));
+    EXPECT_EQ(s.log->messages[0], "this folder could not be locked: Read-only file system; a "
+                                  "second window here will not be kept out");
+    s.window->route(Event{EventKind::Menu, kMenuEraseTemporaryFile});
+    ASSERT_EQ(s.log->messages.size(), 2);
+    EXPECT_TRUE(s.log->messages[1].contains("autosave.ast"));
     EveryWriteFails(s, disk.path());
     EXPECT_EQ(test::NamesButTheLock(disk.path()), std::vector<std::string>{"autosave.ast"});
     EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*picture));

@@ -410,6 +410,52 @@ TEST(KarvoExport, AnImageOrAnAnsiFileGivenAsAProjectIsRefused) {
     EXPECT_EQ(test::ReadBytes(dir.path() / "out/pic.ans"), ansi);
 }
 
+// An output that leads, through a link, to a project or to one of the inputs is refused
+// like an .ast name; the project stays as it was.
+TEST(KarvoExport, AnOutputThatLeadsToAProjectIsNotWritten) {
+    test::TempDir dir;
+    ASSERT_TRUE(SaveProject(dir.file("pic.ast"), *test::PictureA()));
+    ASSERT_TRUE(SaveProject(dir.file("keep.ast"), *test::PictureB()));
+    const Bytes keep = test::ReadBytes(dir.path() / "keep.ast");
+    const Bytes pic = test::ReadBytes(dir.path() / "pic.ast");
+    fs::create_symlink("keep.ast", dir.path() / "pic.ans");
+    fs::create_symlink("pic.ast", dir.path() / "pic.png");
+    const ProcessRun run = Export(dir.path(), "-f ans,png pic.ast");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "karvo-export: pic.ans: leads to " + dir.file("keep.ast") +
+                           ", a project file; not written\n"
+                           "karvo-export: pic.png: is one of the project files; not written\n");
+    EXPECT_EQ(test::ReadBytes(dir.path() / "keep.ast"), keep);
+    EXPECT_EQ(test::ReadBytes(dir.path() / "pic.ast"), pic);
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "pic.ans"));
+}
+
+// Names are used byte for byte; one that cannot be is a usage error naming the argument.
+TEST(KarvoExport, ANameThatIsNotInTheSystemsEncodingIsAUsageError) {
+    test::TempDir dir;
+    test::WriteBytes(dir.path() / "bad\xff.ast", EncodeProject(Picture()));
+    ASSERT_TRUE(SaveProject(dir.file("pic.ast"), Picture()));
+    ProcessRun run = Export(dir.path(), "-f ans \"$(printf 'bad\\377.ast')\"");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("karvo-export: argument 3 (bad\\xFF.ast) is not", 0), 0u) << run.err;
+    run = Export(dir.path(), "-f ans -o \"$(printf 'out\\376.ans')\" pic.ast");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("karvo-export: argument 4 (out\\xFE.ans) is not", 0), 0u) << run.err;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"bad\xff.ast", "pic.ast"}));
+}
+
+// A disk with some room left fails part of the way through the write: said as such.
+TEST(KarvoExport, APartlyFullDiskSaysNoSpaceLeft) {
+    test::SmallDisk disk(2048);
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    ASSERT_TRUE(SaveProject((disk.path() / "pic.ast").string(), *test::FixedPicture()));
+    disk.fill(300 * 1024);  // room for part of the PNG image, not all of it
+    const ProcessRun run = Export(disk.path(), "-f png pic.ast");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "karvo-export: pic.png: No space left on device\n");
+    EXPECT_EQ(test::NamesIn(disk.path()), (std::vector<std::string>{"filler", "pic.ast"}));
+}
+
 TEST(KarvoExport, ANameWithAControlCharacterStaysOneLine) {
     test::TempDir dir;
     const ProcessRun run = Export(dir.path(), "-f ans \"$(printf 'two\\nlines.ast')\"");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Ends the program in the ways a desktop session can end it, after a stroke drawn with
 # xdotool: SIGTERM, SIGHUP and SIGINT (exit status 0, as a close), and the X server killed
-# under it (a non-zero status). Each time autosave.ast must hold the stroke.
+# under it (a non-zero status), and SIGTERM with a dialog open. Each time autosave.ast must
+# hold the stroke.
 set -u
 karvo=$(realpath "$1")
 . "$(dirname "$(realpath "$0")")/session.sh"
@@ -24,6 +25,20 @@ for sig in TERM HUP INT; do
   stop_server
   check 0 "$status" "SIG$sig"
 done
+
+# With a dialog open (the requester of "open") a signal still ends the program at once.
+start_session
+xdotool key --clearmodifiers ctrl+o
+sleep 1
+kill -s TERM "$kpid"
+for _ in $(seq 10); do kill -0 "$kpid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$kpid" 2>/dev/null; then
+  echo "SIGTERM with the requester open: still running after a second"; failed=1
+  kill -9 "$kpid"
+fi
+wait "$kpid"; status=$?
+stop_server
+check 0 "$status" "SIGTERM with the requester open"
 
 start_session
 kill -9 "$xpid"; wait "$xpid" 2>/dev/null

@@ -1,0 +1,174 @@
+// The ends of the program and the folder's lock, where a study found pictures lost: a
+// signal while a dialog is open, locks that are not locks, and a folder that cannot be locked.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "app/ids.h"
+#include "app_test_support.h"
+#include "files/project_file.h"
+#include "test_support.h"
+
+namespace karvo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::InFreshFolder;
+using test::StartedWindow;
+
+void Paint(MainWindow& w) {
+    QTest::mouseClick(w.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(9, 17));
+    ASSERT_EQ(w.state().picture.at(1, 1).step, 1);
+}
+
+// A signal while a real modal dialog runs its own loop: the program ends at once, with the
+// stroke in autosave.ast, instead of waiting for the dialog to be closed.
+void SignalWhile(const std::function<void(MainWindow&)>& openDialog) {
+    InFreshFolder folder;
+    MainWindow w(test::TestLayout());  // the desktop's own dialogs
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    Paint(w);
+    bool dialogWasOpen = false, endedAtOnce = false;
+    QTimer::singleShot(800, [&] {
+        dialogWasOpen = QApplication::activeModalWidget() != nullptr;
+        w.endBySignal();
+        // Kept and finished before the dialog's loop has even returned.
+        endedAtOnce = w.finished() && fs::exists("autosave.ast") &&
+                      test::ReadBytes("autosave.ast") == EncodeProject(w.state().picture);
+    });
+    // Should the signal not end it, the dialog is closed after a while so the test ends.
+    QTimer::singleShot(8000, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    openDialog(w);
+    EXPECT_TRUE(dialogWasOpen);
+    EXPECT_TRUE(endedAtOnce);
+    EXPECT_TRUE(w.finished());
+    EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(w.state().picture));
+    EXPECT_EQ(w.state().picture.at(1, 1).step, 1);
+    EXPECT_FALSE(fs::exists("autosave.ast.lock"));  // the folder is free again
+    // The end stopped every event loop; a run of the application's own clears that for the
+    // tests after this one.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+}
+
+TEST(Ending, ASignalDoesNotWaitBehindTheAboutBox) {
+    SignalWhile([](MainWindow& w) { w.route(Event{EventKind::Menu, kMenuAbout}); });
+}
+
+TEST(Ending, ASignalDoesNotWaitBehindARequester) {
+    SignalWhile([](MainWindow& w) { w.route(Event{EventKind::Menu, kMenuOpen}); });
+}
+
+TEST(Ending, ASignalDoesNotWaitBehindTheQuestionBeforeAReplace) {
+    SignalWhile([](MainWindow& w) {
+        test::WriteBytes("sky.ast", {1});
+        // The save requester is answered by typing the name and Return.
+        QTimer::singleShot(300, [] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || !dialog->focusWidget()) return;
+            QTest::keyClicks(dialog->focusWidget(), "sky.ast");
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        });
+        w.route(Event{EventKind::Menu, kMenuSave});
+        EXPECT_EQ(test::ReadBytes("sky.ast"), std::vector<std::uint8_t>{1});  // not replaced
+    });
+}
+
+// A lock that names no live process is taken over; a folder in its place is said as such,
+// and the window goes on without a lock.
+TEST(Ending, LocksThatAreNotLocks) {
+    {
+        InFreshFolder folder;
+        test::WriteBytes("autosave.ast.lock", {});
+        StartedWindow s;
+        EXPECT_FALSE(s.window->refused());
+        EXPECT_TRUE(s.log->messages.isEmpty()) << s.log->messages.join("|").toStdString();
+        const auto lock = test::ReadBytes("autosave.ast.lock");
+        EXPECT_EQ(std::string(lock.begin(), lock.end()).rfind(std::to_string(getpid()) + "\n", 0),
+                  0u);  // the lock is this process's now
+    }
+    InFreshFolder folder;
+    fs::create_directory("autosave.ast.lock");
+    StartedWindow s;
+    EXPECT_FALSE(s.window->refused());
+    ASSERT_EQ(s.log->messages.size(), 1);
+    EXPECT_EQ(s.log->messages[0],
+              QString("this folder could not be locked: %1 is a folder; a second window here "
+                      "will not be kept out")
+                  .arg(QString::fromStdString((folder.path() / "autosave.ast.lock").string())));
+    EXPECT_TRUE(fs::is_directory("autosave.ast.lock"));
+}
+
+// Without a lock, another window may write autosave.ast meanwhile: its picture is never
+// written over; this window's goes to a rescue copy, and the window says where.
+TEST(Ending, AnUnlockedFolderNeverWritesOverAnotherWindowsAutosave) {
+    InFreshFolder folder;
+    fs::create_directory("autosave.ast.lock");
+    StartedWindow s;
+    MainWindow& w = *s.window;
+    Paint(w);
+    w.route(Event{EventKind::Timer, kAutosaveTimerId});  // not changed since: written
+    EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(w.state().picture));
+    const auto other = test::PictureB();
+    ASSERT_TRUE(SaveProject("autosave.ast", *other));  // the other window's autosave
+    w.route(Event{EventKind::Timer, kAutosaveTimerId});
+    EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*other));
+    ASSERT_EQ(s.log->messages.size(), 2);
+    EXPECT_TRUE(s.log->messages[1].contains("has changed on disk")) << s.log->messages[1].toStdString();
+    const std::vector<std::string> rescued = test::NamesIn(PictureKeeper::RescueFolder());
+    ASSERT_FALSE(rescued.empty());
+    const fs::path copy = fs::path(PictureKeeper::RescueFolder()) / rescued.back();
+    EXPECT_TRUE(s.log->messages[1].contains(QString::fromStdString(copy.string())));
+    EXPECT_EQ(test::ReadBytes(copy), EncodeProject(w.state().picture));
+    EXPECT_TRUE(w.close());  // the end writes the rescue copy too
+    EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*other));
+    fs::remove(copy);
+}
+
+TEST(Ending, AFullDiskWhereNoLockCanBeMadeIsSaidOnce) {
+    test::SmallDisk disk(64);
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    disk.fill(0);
+    InFreshFolder folder(disk.path());
+    StartedWindow s;
+    EXPECT_FALSE(s.window->refused());
+    ASSERT_GE(s.log->messages.size(), 1);
+    EXPECT_EQ(s.log->messages[0], "this folder could not be locked: No space left on device; a "
+                                  "second window here will not be kept out");
+    EXPECT_EQ(test::NamesIn(disk.path()), std::vector<std::string>{"filler"});
+}
+
+// The window's writers: a partly full disk says so, and an export never writes through a link
+// into a project.
+TEST(Ending, WritersSayNoSpaceAndNeverWriteThroughALinkIntoAProject) {
+    InFreshFolder folder;
+    ASSERT_TRUE(SaveProject("keep.ast", *test::PictureB()));
+    const auto keep = test::ReadBytes("keep.ast");
+    fs::create_symlink("keep.ast", "out.ans");
+    StartedWindow s;
+    Paint(*s.window);
+    s.choose(kMenuExportAnsi, "out");
+    ASSERT_EQ(s.log->messages.size(), 1);
+    EXPECT_TRUE(s.log->messages[0].contains("leads to")) << s.log->messages[0].toStdString();
+    EXPECT_TRUE(s.log->replaceQuestions.isEmpty());
+    EXPECT_EQ(test::ReadBytes("keep.ast"), keep);
+
+    test::SmallDisk disk(2048);
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    disk.fill(300 * 1024);  // room for part of a project file
+    s.choose(kMenuSave, QString::fromStdString((disk.path() / "pic").string()));
+    ASSERT_EQ(s.log->messages.size(), 2);
+    EXPECT_TRUE(s.log->messages[1].endsWith(": No space left on device"))
+        << s.log->messages[1].toStdString();
+    EXPECT_EQ(test::NamesIn(disk.path()), std::vector<std::string>{"filler"});
+}
+
+}  // namespace
+}  // namespace karvo
