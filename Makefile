@@ -1,7 +1,10 @@
 # Front door: `make run` and `make test` install what is missing, configure, build, and go.
 # LAYOUT=wide starts the wide window (karvo-wide) for `make run`; `make test` tests both.
 BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev
-TEST_PACKAGES := googletest libgtest-dev libx11-dev xvfb xauth xdotool
+TEST_PACKAGES := googletest libgtest-dev libx11-dev xvfb xauth xdotool $(PACKAGE_PACKAGES)
+# What making and checking the Debian package takes: dpkg-shlibdeps and file for CPack, the
+# validators of its contents.
+PACKAGE_PACKAGES := dpkg-dev file lintian appstream desktop-file-utils man-db
 BENCH_PACKAGES := libbenchmark-dev bc
 COMPARE_PACKAGES := imagemagick hyperfine python3
 FUZZ_PACKAGES := clang libclang-rt-14-dev
@@ -9,7 +12,8 @@ FUZZ_SECONDS ?= 60
 LAYOUT ?= compact
 JOBS ?= $(shell nproc)
 
-.PHONY: run test fuzz bench compare bench-build packages build-release build-sanitize clean
+.PHONY: run test fuzz bench compare bench-build packages build-release build-sanitize package \
+  clean
 
 packages:
 	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES)
@@ -55,6 +59,11 @@ fuzz:
 	build/fuzz/tests/fuzz/load_fuzzer build/fuzz/corpus tests/fuzz/regressions \
 	  -max_total_time=$(FUZZ_SECONDS) -max_len=1700000 -rss_limit_mb=4096 \
 	  -artifact_prefix=build/fuzz/artifacts/ -print_final_stats=1
+
+# The Debian package of the release tree, from the same install rules as cmake --install.
+package: build-release
+	cd build/release && cpack -G DEB
+	@ls build/release/karvo_*_$$(dpkg --print-architecture).deb
 
 bench-build:
 	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(COMPARE_PACKAGES)
