@@ -13,10 +13,7 @@
 #include "files/project_file.h"
 #include "test_support.h"
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     }
     for (int i = 3; i < argc; ++i) {
         const int size = std::atoi(argv[i]);
-        const QString folder = QString("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[2])).arg(size);
+        const QString folder =
+            QString("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[2])).arg(size);
         QDir().mkpath(folder);
         const QImage scaled =
             icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

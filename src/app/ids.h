@@ -18,8 +18,8 @@ enum Id : int {
     kSignalId = 1003,  // SIGTERM, SIGHUP or SIGINT, as a close request
     kBrushLargerKeyId = 1004,
     kBrushSmallerKeyId = 1005,
-    kStepKeyId = 1006,    // the Step in the event's x
-    kToolKeyId = 1007,    // the tool selector's item in the event's x
+    kStepKeyId = 1006,  // the Step in the event's x
+    kToolKeyId = 1007,  // the tool selector's item in the event's x
     kMirrorKeyId = 1008,
 };
 

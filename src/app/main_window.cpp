@@ -185,8 +185,8 @@ void MainWindow::buildMenuBar() {
     for (const ExportFormat& format : kExportFormats) {
         if (format.menu.label.empty()) continue;
         item(exports, QString::fromUtf8(format.menu.label.data(), format.menu.label.size()),
-             format.menu.id, QKeySequence(QString::fromUtf8(format.menu.key.data(),
-                                                            format.menu.key.size())));
+             format.menu.id,
+             QKeySequence(QString::fromUtf8(format.menu.key.data(), format.menu.key.size())));
     }
     file->addSeparator();
     item(file, "erase temporary file", kMenuEraseTemporaryFile);
@@ -216,8 +216,8 @@ void MainWindow::buildKeys() {
     key({QKeySequence(Qt::Key_BracketLeft)}, kBrushSmallerKeyId);
     key({QKeySequence(Qt::Key_M)}, kMirrorKeyId);
     // The number row, left to right, for Steps 0 to 11.
-    constexpr Qt::Key kStepKeys[kStepCount] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4,
-                                               Qt::Key_5, Qt::Key_6, Qt::Key_7, Qt::Key_8,
+    constexpr Qt::Key kStepKeys[kStepCount] = {Qt::Key_1, Qt::Key_2, Qt::Key_3,     Qt::Key_4,
+                                               Qt::Key_5, Qt::Key_6, Qt::Key_7,     Qt::Key_8,
                                                Qt::Key_9, Qt::Key_0, Qt::Key_Minus, Qt::Key_Equal};
     for (int step = 0; step < kStepCount; ++step) {
         key({QKeySequence(kStepKeys[step])}, kStepKeyId, step);

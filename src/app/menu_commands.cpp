@@ -62,9 +62,9 @@ void MainWindow::exportAs(const ExportFormat& format) {
     if (answer.isEmpty()) return;
     const std::string path = Answered(answer, format.extension);
     if (const std::string project = LinkedProject(path); !project.empty()) {
-        reportFailure("could not export", path,
-                      FileOutcome::Failure("it leads to " + PrintableName(project) +
-                                           ", a project file"));
+        reportFailure(
+            "could not export", path,
+            FileOutcome::Failure("it leads to " + PrintableName(project) + ", a project file"));
         return;
     }
     if (!mayReplace(path)) return;
@@ -81,8 +81,8 @@ void MainWindow::openProject(const std::string& path) {
     const FileOutcome outcome = LoadProject(path, *loaded, OtherFormats::Refuse);
     if (outcome.kind == FailureKind::NotAProject) {
         const std::string name = std::filesystem::path(path).filename().string();
-        requesters_->message("KARVO", QString::fromStdString(PrintableName(name) + " " +
-                                                             outcome.reason));
+        requesters_->message("KARVO",
+                             QString::fromStdString(PrintableName(name) + " " + outcome.reason));
         return;
     }
     reportFailure("could not open", path, outcome);

@@ -26,8 +26,8 @@ QString Shown(const std::string& path) {
 
 // Creates the file only when nothing stands at the name, so two processes never share one.
 bool Claim(const QString& name) {
-    const int fd = ::open(QFile::encodeName(name).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     ::close(fd);
     return true;
@@ -153,9 +153,10 @@ std::string PictureKeeper::pathToSave() {
     if (!unlocked_ || path != AutosavePath() || StampOf(path) == autosaveStamp_) return path;
     // Another window has written it meanwhile: its picture stays, this one goes elsewhere.
     saveRescueCopy(rescueInstead_);
-    const QString told = QString("%1 has changed on disk since this window last read or wrote "
-                                 "it, so it is not written over: this window saves the "
-                                 "picture to %2.")
+    const QString told = QString(
+                             "%1 has changed on disk since this window last read or wrote "
+                             "it, so it is not written over: this window saves the "
+                             "picture to %2.")
                              .arg(Shown(path), Shown(rescueInstead_));
     std::fprintf(stderr, "karvo: %s\n", told.toLocal8Bit().constData());
     requesters_.message("KARVO", told);
@@ -222,10 +223,10 @@ bool PictureKeeper::endOnRequest() {
         // Losing the picture without a word is worse than staying open once more.
         endFailedOnce_ = true;
         requesters_.message(
-            "KARVO", QString("The picture could not be saved to %1: %2.\n\nSave it under "
-                             "another name, or close again: it then goes to a rescue copy in %3.")
-                         .arg(Shown(path), QString::fromStdString(outcome.reason),
-                              Shown(RescueFolder())));
+            "KARVO",
+            QString("The picture could not be saved to %1: %2.\n\nSave it under "
+                    "another name, or close again: it then goes to a rescue copy in %3.")
+                .arg(Shown(path), QString::fromStdString(outcome.reason), Shown(RescueFolder())));
         return false;
     }
     std::string rescue;

@@ -44,8 +44,9 @@ void DialogRequesters::message(const QString& title, const QString& text) {
 }
 
 bool DialogRequesters::confirmReplace(const QString& name) {
-    QMessageBox box(QMessageBox::Warning, "KARVO", QString("%1 already exists. Replace it?").arg(name),
-                    QMessageBox::NoButton, owner_);
+    QMessageBox box(QMessageBox::Warning, "KARVO",
+                    QString("%1 already exists. Replace it?").arg(name), QMessageBox::NoButton,
+                    owner_);
     QPushButton* replace = box.addButton("Replace", QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(cancel);

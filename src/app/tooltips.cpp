@@ -33,8 +33,7 @@ std::string StepTip(int step) {
     const std::string key = std::string(", key ") + kStepKeys[static_cast<std::size_t>(step)];
     if (level == 0) return head + RampLetter(segment) + ", solid" + key;
     return head + RampLetter(segment) + " to " + RampLetter(segment + 1) + ", level " +
-           std::to_string(level) + " (" + kLevelNames[static_cast<std::size_t>(level)] + ")" +
-           key;
+           std::to_string(level) + " (" + kLevelNames[static_cast<std::size_t>(level)] + ")" + key;
 }
 
 std::string ColourSelectorTip(int selector, int item) {

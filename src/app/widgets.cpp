@@ -16,8 +16,7 @@ QImage QImageOver(const Image& image) {
                   image.height(), image.width() * 4, QImage::Format_RGBX8888);
 }
 
-CanvasView::CanvasView(const Canvas& canvas, const Brush& brush, EventSink sink,
-                       QWidget* parent)
+CanvasView::CanvasView(const Canvas& canvas, const Brush& brush, EventSink sink, QWidget* parent)
     : QWidget(parent), canvas_(canvas), brush_(brush), sink_(std::move(sink)) {
     setAttribute(Qt::WA_StaticContents);
     setAttribute(Qt::WA_OpaquePaintEvent);

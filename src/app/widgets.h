@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "app/event.h"
 #include "engine/image.h"

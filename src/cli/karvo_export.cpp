@@ -342,7 +342,8 @@ std::vector<Conversion> Plan(const Options& o) {
             if (id && inputs.count(*id)) {
                 out.refusal = "is one of the project files; not written";
             } else if (!project.empty()) {
-                out.refusal = "leads to " + PrintableName(project) + ", a project file; not written";
+                out.refusal =
+                    "leads to " + PrintableName(project) + ", a project file; not written";
             } else if (!isNew) {
                 out.refusal = "is the output of both " + PrintableName(o.inputs[first->second]) +
                               " and " + PrintableName(c.input) + "; written from the first only";

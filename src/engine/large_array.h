@@ -23,13 +23,11 @@ class LargeArray {
         : data_(Allocate(size)), size_(size) {
         if (!AllZero(fill)) std::fill_n(data_, size, fill);
     }
-    LargeArray(const LargeArray& other)
-        : data_(Allocate(other.size_)), size_(other.size_) {
+    LargeArray(const LargeArray& other) : data_(Allocate(other.size_)), size_(other.size_) {
         std::copy_n(other.data_, size_, data_);
     }
     LargeArray(LargeArray&& other) noexcept
-        : data_(std::exchange(other.data_, nullptr)),
-          size_(std::exchange(other.size_, 0)) {}
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
     LargeArray& operator=(LargeArray other) noexcept {
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);

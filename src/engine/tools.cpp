@@ -104,8 +104,8 @@ ActionOutcome ApplyAction(ShadingState& state, const Ramp& selectorRamp, MouseBu
         const std::optional<int> step =
             NewStep(button, toolItem, state.picture.at(cell.x, cell.y).step, state.selectedStep);
         if (!step) continue;
-        StoreCell(state.picture, state.canvas, state.preview, state.tileTable, selectorRamp,
-                  cell.x, cell.y, *step, &state.history);
+        StoreCell(state.picture, state.canvas, state.preview, state.tileTable, selectorRamp, cell.x,
+                  cell.y, *step, &state.history);
         outcome.stored.push_back(cell);
     }
     return outcome;

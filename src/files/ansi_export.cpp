@@ -119,8 +119,8 @@ std::string EncodeTerminalText(const Picture& picture, const Palette& palette, i
                 lastBack = back;
                 lastFore = fore;
             }
-            AppendUtf8(text, Cp437ToUnicode(kGlyphOfLevel[static_cast<std::size_t>(
-                                 LevelOf(cell.step))]));
+            AppendUtf8(text,
+                       Cp437ToUnicode(kGlyphOfLevel[static_cast<std::size_t>(LevelOf(cell.step))]));
         }
         text += "\x1b[0m\n";
     }

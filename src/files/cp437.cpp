@@ -7,6 +7,7 @@
 namespace karvo {
 namespace {
 
+// clang-format off: sixteen a row, as the code page's charts show them.
 // 0x00 to 0x1F: the screen's glyphs for the control bytes; 0x00 is the empty glyph.
 constexpr std::array<char32_t, 32> kLowGlyphs = {
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
@@ -24,6 +25,7 @@ constexpr std::array<char32_t, 128> kUpperHalf = {
     U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+// clang-format on
 
 }  // namespace
 

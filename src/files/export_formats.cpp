@@ -16,7 +16,8 @@ FileOutcome WritePngExport(const std::string& path, const ExportSource& source) 
 }
 
 FileOutcome WriteTerminalExport(const std::string& path, const ExportSource& source) {
-    return ExportTerminalText(path, source.picture, kPalette, {source.rows, nullptr, source.target});
+    return ExportTerminalText(path, source.picture, kPalette,
+                              {source.rows, nullptr, source.target});
 }
 
 const ExportFormat* FindExportFormat(std::string_view name) {

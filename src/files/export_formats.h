@@ -51,11 +51,18 @@ FileOutcome WritePngExport(const std::string& path, const ExportSource& source);
 FileOutcome WriteTerminalExport(const std::string& path, const ExportSource& source);
 
 inline constexpr std::array<ExportFormat, 3> kExportFormats = {{
-    {"ans", kAnsiExtension, false, true, WriteAnsiExport,
+    {"ans",
+     kAnsiExtension,
+     false,
+     true,
+     WriteAnsiExport,
      {3, ".ANS", "export ANSI file", "*.ANS", "ANSI file (*.ANS)|*.ANS", "Ctrl+E"}},
-    {"png", kPngExtension, true, false, WritePngExport,
-     {5, ".PNG", "Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)|*.PNG",
-      "Ctrl+Shift+E"}},
+    {"png",
+     kPngExtension,
+     true,
+     false,
+     WritePngExport,
+     {5, ".PNG", "Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)|*.PNG", "Ctrl+Shift+E"}},
     // For terminals and wherever only UTF-8 text goes; karvo-export's only.
     {"utf8", kTerminalExtension, false, false, WriteTerminalExport, {}},
 }};

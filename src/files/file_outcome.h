@@ -8,10 +8,10 @@ namespace karvo {
 
 enum class FailureKind {
     None,
-    Missing,        // nothing stands at the path
-    NotRegular,     // a folder, a pipe, a device
-    Unreadable,     // a file that is there but could not be read
-    NotAProject,    // a file whose first bytes say it is something else
+    Missing,      // nothing stands at the path
+    NotRegular,   // a folder, a pipe, a device
+    Unreadable,   // a file that is there but could not be read
+    NotAProject,  // a file whose first bytes say it is something else
     Other,
 };
 

@@ -84,9 +84,8 @@ FileOutcome LoadProject(const std::string& path, Picture& picture, OtherFormats 
     const int fd = file.fd;
     if (fd < 0) {
         const int error = errno;
-        return FileOutcome::Failure(std::strerror(error), error == ENOENT
-                                                              ? FailureKind::Missing
-                                                              : FailureKind::Unreadable);
+        return FileOutcome::Failure(
+            std::strerror(error), error == ENOENT ? FailureKind::Missing : FailureKind::Unreadable);
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {

@@ -8,7 +8,6 @@
 namespace karvo {
 namespace {
 
-
 void PutText(std::uint8_t* out, const std::string& text, std::size_t length, char pad) {
     std::memset(out, pad, length);
     std::memcpy(out, text.data(), std::min(text.size(), length));

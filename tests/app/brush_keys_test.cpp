@@ -36,8 +36,8 @@ TEST(Keys, StepsToolsAndTheBrushWhereverTheFocusIs) {
     Activated s;
     MainWindow& w = *s.window;
     QWidget* focuses[] = {w.colourSelector(1), w.toolSelector(), w.canvas()};
-    const Qt::Key stepKeys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4,
-                                Qt::Key_5, Qt::Key_6, Qt::Key_7, Qt::Key_8,
+    const Qt::Key stepKeys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3,     Qt::Key_4,
+                                Qt::Key_5, Qt::Key_6, Qt::Key_7,     Qt::Key_8,
                                 Qt::Key_9, Qt::Key_0, Qt::Key_Minus, Qt::Key_Equal};
     for (QWidget* focus : focuses) {
         const std::string where = focus->metaObject()->className();
@@ -51,8 +51,10 @@ TEST(Keys, StepsToolsAndTheBrushWhereverTheFocusIs) {
             DrawMarkerBand(band, w.state().marker, step);
             EXPECT_TRUE(w.markerBand() == band) << where << " step " << step;
         }
-        const std::pair<Qt::Key, int> tools[] = {
-            {Qt::Key_L, kLighten}, {Qt::Key_D, kDarken}, {Qt::Key_P, kPaint}, {Qt::Key_L, kLighten}};
+        const std::pair<Qt::Key, int> tools[] = {{Qt::Key_L, kLighten},
+                                                 {Qt::Key_D, kDarken},
+                                                 {Qt::Key_P, kPaint},
+                                                 {Qt::Key_L, kLighten}};
         for (const auto& [key, item] : tools) {
             Key(w, focus, QKeySequence(key));
             EXPECT_EQ(w.toolSelector()->currentIndex(), item) << where;

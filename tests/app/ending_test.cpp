@@ -121,7 +121,8 @@ TEST(Ending, AnUnlockedFolderNeverWritesOverAnotherWindowsAutosave) {
     w.route(Event{EventKind::Timer, kAutosaveTimerId});
     EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*other));
     ASSERT_EQ(s.log->messages.size(), 2);
-    EXPECT_TRUE(s.log->messages[1].contains("has changed on disk")) << s.log->messages[1].toStdString();
+    EXPECT_TRUE(s.log->messages[1].contains("has changed on disk"))
+        << s.log->messages[1].toStdString();
     const std::vector<std::string> rescued = test::NamesIn(PictureKeeper::RescueFolder());
     ASSERT_FALSE(rescued.empty());
     const fs::path copy = fs::path(PictureKeeper::RescueFolder()) / rescued.back();
@@ -140,8 +141,9 @@ TEST(Ending, AFullDiskWhereNoLockCanBeMadeIsSaidOnce) {
     StartedWindow s;
     EXPECT_FALSE(s.window->refused());
     ASSERT_GE(s.log->messages.size(), 1);
-    EXPECT_EQ(s.log->messages[0], "this folder could not be locked: No space left on device; a "
-                                  "second window here will not be kept out");
+    EXPECT_EQ(s.log->messages[0],
+              "this folder could not be locked: No space left on device; a "
+              "second window here will not be kept out");
     EXPECT_EQ(test::NamesIn(disk.path()), std::vector<std::string>{"filler"});
 }
 

@@ -87,8 +87,9 @@ TEST(Fault, AReadOnlyFolderRefusesEveryWriteAndTheErase) {
     Paint(s);
     // No lock can be made there either, which is said once at start.
     ASSERT_EQ(s.log->messages.size(), 1);
-    EXPECT_EQ(s.log->messages[0], "this folder could not be locked: Read-only file system; a "
-                                  "second window here will not be kept out");
+    EXPECT_EQ(s.log->messages[0],
+              "this folder could not be locked: Read-only file system; a "
+              "second window here will not be kept out");
     s.window->route(Event{EventKind::Menu, kMenuEraseTemporaryFile});
     ASSERT_EQ(s.log->messages.size(), 2);
     EXPECT_TRUE(s.log->messages[1].contains("autosave.ast"));

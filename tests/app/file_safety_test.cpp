@@ -17,12 +17,9 @@ namespace karvo {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Activated;
 using test::InFreshFolder;
 using test::StartedWindow;
-
-using Bytes = std::vector<std::uint8_t>;
-const Bytes kOld = {'o', 'l', 'd'};
+const std::vector<std::uint8_t> kOld = {'o', 'l', 'd'};
 
 void Paint(MainWindow& w) {
     w.route(Event{EventKind::Control, kCanvasId, EventType::LeftPressed, 8 * 3, 16 * 4});
@@ -77,7 +74,8 @@ TEST(FileSafety, NoQuestionForANewNameTheAutosaveOrAFolder) {
     s.choose(kMenuSave, "dir");
     EXPECT_TRUE(s.log->replaceQuestions.isEmpty());
     ASSERT_EQ(s.log->messages.size(), 1);
-    EXPECT_TRUE(s.log->messages[0].startsWith("could not save")) << s.log->messages[0].toStdString();
+    EXPECT_TRUE(s.log->messages[0].startsWith("could not save"))
+        << s.log->messages[0].toStdString();
     EXPECT_TRUE(fs::is_directory("dir.ast"));
 
     // The end of the program writes autosave.ast without asking.
@@ -109,12 +107,12 @@ TEST(FileSafety, OpenRefusesWhatIsPlainlyAnImageOrAnAnsiFile) {
 
     // Short and long files still open as far as they go, without a word.
     const std::size_t told = s.log->messages.size();
-    Bytes shortFile = EncodeProject(*picture);
+    std::vector<std::uint8_t> shortFile = EncodeProject(*picture);
     shortFile.resize(1000);
     test::WriteBytes("short.ast", shortFile);
     s.choose(kMenuOpen, "short.ast");
     EXPECT_EQ(w.state().picture.at(0, 0), picture->at(0, 0));
-    Bytes longFile = EncodeProject(*picture);
+    std::vector<std::uint8_t> longFile = EncodeProject(*picture);
     longFile.insert(longFile.end(), 100, 0x1B);
     test::WriteBytes("long.ast", longFile);
     s.choose(kMenuOpen, "long.ast");
@@ -124,7 +122,7 @@ TEST(FileSafety, OpenRefusesWhatIsPlainlyAnImageOrAnAnsiFile) {
 
 TEST(FileSafety, EachMenuKeyDoesWhatItsCommandDoes) {
     InFreshFolder folder;
-    Activated s;
+    test::Activated s;
     MainWindow& w = *s.window;
     const std::pair<QKeySequence, QString> keys[] = {
         {QKeySequence(Qt::CTRL | Qt::Key_O), "open file"},

@@ -346,21 +346,21 @@ TEST(KarvoExport, OneOutputUnderTwoNamesIsWrittenFromTheFirstOnly) {
     auto first = std::make_unique<Picture>();
     first->at(0, 0).step = 5;
     ASSERT_TRUE(SaveProject(dir.file("odd.ast"), *first));
-    ProcessRun run = Export(dir.path(), "-f ans ./odd.ast odd.ast");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "karvo-export: odd.ans: is the output of both ./odd.ast and odd.ast; "
-              "written from the first only\n");
-    EXPECT_EQ(test::ReadBytes(dir.path() / "odd.ans"), EncodeAnsi(*first, kPalette));
-
     ASSERT_TRUE(SaveProject(dir.file("link.ast"), Picture()));
-    ASSERT_EQ(::link(dir.file("odd.ans").c_str(), dir.file("link.ans").c_str()), 0);
-    run = Export(dir.path(), "-f ans odd.ast link.ast");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "karvo-export: link.ans: is the output of both odd.ast and link.ast; "
-              "written from the first only\n");
-    EXPECT_EQ(test::ReadBytes(dir.path() / "link.ans"), EncodeAnsi(*first, kPalette));
+    const std::pair<const char*, const char*> cases[] = {
+        {"./odd.ast odd.ast", "odd.ans: is the output of both ./odd.ast and odd.ast"},
+        {"odd.ast link.ast", "link.ans: is the output of both odd.ast and link.ast"}};
+    for (const auto& [inputs, told] : cases) {
+        const ProcessRun run = Export(dir.path(), std::string("-f ans ") + inputs);
+        EXPECT_EQ(run.status, 1) << inputs;
+        EXPECT_EQ(run.err,
+                  std::string("karvo-export: ") + told + "; written from the first only\n");
+        EXPECT_EQ(test::ReadBytes(dir.path() / "odd.ans"), EncodeAnsi(*first, kPalette));
+        // The hard link of the second case: the existing odd.ans under another name.
+        if (!fs::exists(dir.path() / "link.ans")) {
+            ASSERT_EQ(::link(dir.file("odd.ans").c_str(), dir.file("link.ans").c_str()), 0);
+        }
+    }
 }
 
 // The text for terminals goes with every other option, into a folder made on the way.

@@ -96,7 +96,7 @@ TEST(Load, AHundredExportsOfEachKindAreAllTheSame) {
     StartedWindow s;
     for (int i = 0; i < 400; ++i) {
         s.window->route(Event{EventKind::Control, kCanvasId, EventType::LeftPressed, (i * 37) % 640,
-                             (i * 331) % 16000});
+                              (i * 331) % 16000});
     }
     s.choose(kMenuExportAnsi, "first");
     s.choose(kMenuExportPng, "first");

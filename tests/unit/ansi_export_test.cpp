@@ -244,7 +244,8 @@ std::vector<Shown> ShownByTerminal(const std::string& row, int& sequences) {
         const auto lead = static_cast<unsigned char>(row[i]);
         const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-        for (int k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(row[i + k]) & 0x3F);
+        for (int k = 1; k < length; ++k)
+            c = c << 6 | (static_cast<unsigned char>(row[i + k]) & 0x3F);
         Shown cell = pen;
         cell.glyph = c;
         cells.push_back(cell);

@@ -122,7 +122,8 @@ long ResidentKb(bool peak) {
 }
 
 InFreshFolder::InFreshFolder()
-    : previous_(std::filesystem::current_path()), owned_(std::make_unique<TempDir>()),
+    : previous_(std::filesystem::current_path()),
+      owned_(std::make_unique<TempDir>()),
       path_(owned_->path()) {
     std::filesystem::current_path(path_);
 }
