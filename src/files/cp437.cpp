@@ -7,7 +7,8 @@
 namespace karvo {
 namespace {
 
-// clang-format off: sixteen a row, as the code page's charts show them.
+// Sixteen a row, as the code page's charts show them.
+// clang-format off
 // 0x00 to 0x1F: the screen's glyphs for the control bytes; 0x00 is the empty glyph.
 constexpr std::array<char32_t, 32> kLowGlyphs = {
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
