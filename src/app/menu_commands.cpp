@@ -20,7 +20,7 @@ const FileRequest kSaveRequest{"save file", "*.ast", "*.ast"};
 static_assert(kExportFormats[0].name == "ans" && kExportFormats[0].menu.id == kMenuExportAnsi);
 static_assert(kExportFormats[1].name == "png" && kExportFormats[1].menu.id == kMenuExportPng);
 
-QString Qt(std::string_view text) {
+QString QStringOf(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -57,8 +57,9 @@ void MainWindow::exportAs(const ExportFormat& format) {
     // A snapshot of the Canvas is taken before the requester, as the Canvas stands now.
     Image snapshot;
     if (format.needsCanvas) snapshot = state_->canvas.image();
-    const QString answer = requesters_->saveFile(
-        {Qt(format.menu.title), Qt(format.menu.defaultFile), Qt(format.menu.pattern)});
+    const QString answer =
+        requesters_->saveFile({QStringOf(format.menu.title), QStringOf(format.menu.defaultFile),
+                               QStringOf(format.menu.pattern)});
     if (answer.isEmpty()) return;
     const std::string path = Answered(answer, format.extension);
     if (const std::string project = LinkedProject(path); !project.empty()) {

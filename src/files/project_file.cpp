@@ -84,8 +84,11 @@ FileOutcome LoadProject(const std::string& path, Picture& picture, OtherFormats 
     const int fd = file.fd;
     if (fd < 0) {
         const int error = errno;
-        return FileOutcome::Failure(
-            std::strerror(error), error == ENOENT ? FailureKind::Missing : FailureKind::Unreadable);
+        // Nothing that could be read stands there: the name leads nowhere.
+        const bool missing =
+            error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG;
+        return FileOutcome::Failure(std::strerror(error),
+                                    missing ? FailureKind::Missing : FailureKind::Unreadable);
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
