@@ -57,11 +57,9 @@ TEST(Pick, AMiddlePressSetsTheSelectorsAndTheStepAndLaterStrokesUseThem) {
     EXPECT_EQ(Items(w), (std::array<int, 4>{4, 12, 14, 15}));
     EXPECT_EQ(w.state().selectedStep, 6);
     EXPECT_EQ(MarkerColumn(w), 8 * 6 + 3);
-    TileTable table;
-    Image strip(kStripWidth, kStripHeight);
-    BuildStepTiles(ReadRamp({4, 12, 14, 15}), ShadeMaskImages(), strip, table);
-    EXPECT_EQ(w.state().stepStrip, strip);
-    EXPECT_EQ(w.state().tileTable.ramp, table.ramp);
+    const test::BuiltTiles expected = test::TilesOf(ReadRamp({4, 12, 14, 15}));
+    EXPECT_EQ(w.state().stepStrip, expected.strip);
+    EXPECT_EQ(w.state().tileTable.ramp, expected.table.ramp);
     EXPECT_EQ(w.toolSelector()->currentIndex(), kDarken);
     EXPECT_EQ(w.state().picture, before);  // nothing drawn, no undo step
     EXPECT_EQ(w.state().history.undoCount(), 0u);

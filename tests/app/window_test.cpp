@@ -278,11 +278,9 @@ TEST(Window, AColourSelectorChangeRebuildsTheStripAndLeavesThePicture) {
     const Image preview = w.state().preview;
     w.colourSelector(3)->setCurrentIndex(4);  // D: red
     // The strip and the tiles are those that the new Ramp builds, shown in the view.
-    TileTable table;
-    Image strip(kStripWidth, kStripHeight);
-    BuildStepTiles(ReadRamp({0, 8, 7, 4}), ShadeMaskImages(), strip, table);
-    EXPECT_EQ(w.state().stepStrip, strip);
-    EXPECT_EQ(w.state().tileTable.tiles, table.tiles);
+    const test::BuiltTiles expected = test::TilesOf(ReadRamp({0, 8, 7, 4}));
+    EXPECT_EQ(w.state().stepStrip, expected.strip);
+    EXPECT_EQ(w.state().tileTable.tiles, expected.table.tiles);
     const QImage shown = w.stepStripView()->grab().toImage();
     const QColor red = shown.pixelColor(8 * 9 + 2, 0);
     EXPECT_EQ(PackColour(red.red(), red.green(), red.blue()), kPalette[4]);

@@ -25,10 +25,7 @@ Image OwnTile(const Cell& cell) {
     Ramp own;
     own.colours = {static_cast<Colour>(cell.colourA), static_cast<Colour>(cell.colourB),
                    static_cast<Colour>(cell.colourC), static_cast<Colour>(cell.colourD)};
-    Image strip(kStripWidth, kStripHeight);
-    TileTable table;
-    BuildStepTiles(own, ShadeMaskImages(), strip, table);
-    return table.tiles[static_cast<std::size_t>(cell.step)];
+    return test::TilesOf(own).table.tiles[static_cast<std::size_t>(cell.step)];
 }
 
 using test::C;

@@ -28,6 +28,12 @@ std::vector<std::string> Grid(const Image& image, int x, int y, int w, int h,
     return rows;
 }
 
+BuiltTiles TilesOf(const Ramp& ramp) {
+    BuiltTiles built;
+    BuildStepTiles(ramp, ShadeMaskImages(), built.strip, built.table);
+    return built;
+}
+
 Image CellBlock(const Image& canvas, int cx, int cy) {
     Image block(8, 16);
     for (int y = 0; y < 16; ++y) {

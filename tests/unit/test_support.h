@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/image.h"
+#include "engine/step_tiles.h"
 #include "model/cell.h"
 
 namespace karvo::test {
@@ -18,6 +19,14 @@ namespace karvo::test {
 // colours missing from the key show as '?'.
 std::vector<std::string> Grid(const Image& image, int x, int y, int w, int h,
                               const std::map<Colour, char>& key);
+
+// The tiles and the strip that a Ramp builds, as the program builds them: what a test
+// expects to see after the Ramp changed.
+struct BuiltTiles {
+    TileTable table;
+    Image strip{kStripWidth, kStripHeight};
+};
+BuiltTiles TilesOf(const Ramp& ramp);
 
 // The 8 x 16 block of Cell (cx, cy) on a Canvas.
 Image CellBlock(const Image& canvas, int cx, int cy);
