@@ -33,13 +33,6 @@ bool Claim(const QString& name) {
     return true;
 }
 
-}  // namespace
-
-PictureKeeper::PictureKeeper(Picture& picture, Requesters& requesters)
-    : picture_(picture), requesters_(requesters) {}
-
-PictureKeeper::~PictureKeeper() = default;
-
 // Why a file cannot be made at path: what creating and writing one there says.
 std::string WhyNoFile(const std::string& path) {
     std::error_code error;
@@ -55,6 +48,13 @@ std::string WhyNoFile(const std::string& path) {
     return written ? "the lock file could not be written" : std::strerror(saved);
 }
 
+}  // namespace
+
+PictureKeeper::PictureKeeper(Picture& picture, Requesters& requesters)
+    : picture_(picture), requesters_(requesters) {}
+
+PictureKeeper::~PictureKeeper() = default;
+
 bool PictureKeeper::lockTheFolder() {
     const std::string lockPath = AutosavePath() + ".lock";
     lock_ = std::make_unique<QLockFile>(QString::fromStdString(lockPath));
@@ -62,14 +62,15 @@ bool PictureKeeper::lockTheFolder() {
     if (lock_->tryLock(0)) return true;
     qint64 pid = 0;
     QString host, program;
+    const bool held = lock_->error() == QLockFile::LockFailedError &&
+                      lock_->getLockInfo(&pid, &host, &program) && pid > 0;
     std::error_code error;
-    if (lock_->error() == QLockFile::LockFailedError &&
-        (!lock_->getLockInfo(&pid, &host, &program) || pid <= 0) &&
+    if (!held && lock_->error() == QLockFile::LockFailedError &&
         !std::filesystem::is_directory(lockPath, error)) {
         // An empty or garbled file names no live window: taken over like a dead one's.
         if (lock_->removeStaleLockFile() && lock_->tryLock(0)) return true;
     }
-    if (lock_->error() != QLockFile::LockFailedError || pid <= 0) {
+    if (!held) {
         lock_.reset();
         unlocked_ = true;
         requesters_.message("KARVO", QString("this folder could not be locked: %1; a second "
@@ -163,11 +164,17 @@ std::string PictureKeeper::pathToSave() {
     return rescueInstead_;
 }
 
-void PictureKeeper::autosave() {
-    if (refused_ || ended_) return;
-    const std::string path = pathToSave();
+FileOutcome PictureKeeper::save(std::string& path) {
+    path = pathToSave();
     const FileOutcome outcome = SaveProject(path, picture_);
     if (outcome) noteAutosave(path);
+    return outcome;
+}
+
+void PictureKeeper::autosave() {
+    if (refused_ || ended_) return;
+    std::string path;
+    const FileOutcome outcome = save(path);
     if (outcome) {
         autosaveFailureShown_ = false;
         endFailedOnce_ = false;
@@ -182,8 +189,8 @@ void PictureKeeper::autosave() {
 }
 
 void PictureKeeper::saveWherever() {
-    std::string path = pathToSave();
-    FileOutcome outcome = SaveProject(path, picture_);
+    std::string path;
+    FileOutcome outcome = save(path);
     if (!outcome) {
         path.clear();
         outcome = saveRescueCopy(path);
@@ -213,8 +220,8 @@ bool PictureKeeper::endOnRequest() {
         release();
         return true;
     }
-    const std::string path = pathToSave();
-    const FileOutcome outcome = SaveProject(path, picture_);
+    std::string path;
+    const FileOutcome outcome = save(path);
     if (outcome || endWithoutSaving_) {
         release();
         return true;

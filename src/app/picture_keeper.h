@@ -57,6 +57,8 @@ class PictureKeeper {
     std::string savePath() const;
     // savePath(), after the check of an unlocked folder's autosave.ast.
     std::string pathToSave();
+    // The picture to pathToSave(), which path then names; autosave.ast noted when written.
+    FileOutcome save(std::string& path);
     // What is known of autosave.ast after this keeper read or wrote it.
     void noteAutosave(const std::string& path);
     void saveWherever();

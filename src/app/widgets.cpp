@@ -26,19 +26,16 @@ CanvasView::CanvasView(const Canvas& canvas, const Brush& brush, EventSink sink,
 
 std::vector<QRect> CanvasView::outline() const {
     if (!pointer_ || (brush_.size == Brush::kSmallest && !brush_.mirror)) return {};
-    const CellPos centre{pointer_->x(), pointer_->y()};
-    // One rectangle per square: the brush's, and its mirror image where that lies apart.
-    const std::vector<CellPos> cells = BrushCells(centre, {brush_.size, false});
-    const auto rect = [](const std::vector<CellPos>& covered, bool mirrored) {
-        QRect r;
-        for (const CellPos c : covered) {
-            const int x = mirrored ? kVisibleColumns - 1 - c.x : c.x;
-            r |= QRect(x * kTileWidth, c.y * kTileHeight, kTileWidth, kTileHeight);
-        }
-        return r;
+    // One rectangle per square: the brush's, and its mirror image.
+    const CellSpan s = BrushSquare({pointer_->x(), pointer_->y()}, brush_.size);
+    const auto columns = [&](int left, int right) {
+        return QRect(left * kTileWidth, s.top * kTileHeight, (right - left + 1) * kTileWidth,
+                     (s.bottom - s.top + 1) * kTileHeight);
     };
-    std::vector<QRect> rects{rect(cells, false)};
-    if (brush_.mirror) rects.push_back(rect(cells, true));
+    std::vector<QRect> rects{columns(s.left, s.right)};
+    if (brush_.mirror) {
+        rects.push_back(columns(kVisibleColumns - 1 - s.right, kVisibleColumns - 1 - s.left));
+    }
     return rects;
 }
 

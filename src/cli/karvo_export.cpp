@@ -69,9 +69,10 @@ options:
 
 An output is named after its project: pic.ast gives pic.ans, pic.png and pic.utf8.ans.
 Outputs replace existing files whole, or not at all; a device or a pipe is written in
-place. A project is never written over: an output ending in .ast is refused. Every output is checked before
-any is written: one that is one of the projects, or that two projects would both write,
-is not written (the first project keeps it).
+place. A project is never written over: an output ending in .ast, or leading to one
+through a link, is refused. Every output is checked before any is written: one that is
+one of the projects, or that two projects would both write, is not written (the first
+project keeps it).
 
 Exit status: 0 when everything was written, 1 when any file failed (one line each on
 stderr), 2 for a usage error.
@@ -99,15 +100,6 @@ struct Options {
     int jobs = 1;
     std::vector<std::string> inputs;
 };
-
-bool EndsWithNoCase(const std::string& s, std::string_view end) {
-    if (s.size() < end.size()) return false;
-    for (std::size_t i = 0; i < end.size(); ++i) {
-        const char c = s[s.size() - end.size() + i];
-        if (std::tolower(static_cast<unsigned char>(c)) != end[i]) return false;
-    }
-    return true;
-}
 
 bool Usage(const std::string& problem) {
     std::fprintf(stderr, "karvo-export: %s\nTry 'karvo-export --help'.\n",
@@ -440,7 +432,7 @@ bool ConvertAll(const Options& options, const std::vector<Conversion>& plan) {
 // A folder named with a final slash is made, with its parents, when it is not there; every
 // output needs it, so a failure is the run's.
 bool MakeOutputFolder(const Options& o) {
-    if (!o.toFolder || o.output->back() != '/' || fs::is_directory(*o.output)) return true;
+    if (!o.toFolder || fs::is_directory(*o.output)) return true;
     std::error_code error;
     fs::create_directories(*o.output, error);
     if (!error) return true;

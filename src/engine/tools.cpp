@@ -76,12 +76,15 @@ Pick PickFromCell(const Cell& cell, const std::array<int, 4>& currentItems) {
     return pick;
 }
 
+CellSpan BrushSquare(CellPos centre, int size) {
+    const int half = size / 2;
+    return {std::max(centre.x - half, 0), std::max(centre.y - half, 0),
+            std::min(centre.x + half, kVisibleColumns - 1),
+            std::min(centre.y + half, kVisibleRows - 1)};
+}
+
 std::vector<CellPos> BrushCells(CellPos centre, const Brush& brush) {
-    const int half = brush.size / 2;
-    const int top = std::max(centre.y - half, 0);
-    const int bottom = std::min(centre.y + half, kVisibleRows - 1);
-    const int left = std::max(centre.x - half, 0);
-    const int right = std::min(centre.x + half, kVisibleColumns - 1);
+    const auto [left, top, right, bottom] = BrushSquare(centre, brush.size);
     std::vector<CellPos> cells;
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) cells.push_back({x, y});

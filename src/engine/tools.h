@@ -51,6 +51,13 @@ struct Pick {
 };
 Pick PickFromCell(const Cell& cell, const std::array<int, 4>& currentItems);
 
+// The brush's square of size Cells a side around a Cell, clipped to the visible picture:
+// columns left..right, rows top..bottom.
+struct CellSpan {
+    int left, top, right, bottom;
+};
+CellSpan BrushSquare(CellPos centre, int size);
+
 // The Cells one event covers: the brush's square centred on a Cell and, with the mirror,
 // the square's reflection (column 79 - x of the same row); clipped to the visible picture,
 // each Cell once, row by row.

@@ -13,14 +13,20 @@ std::string WithExtension(std::string answer, std::string_view extension) {
     return answer;
 }
 
+bool EndsWithNoCase(std::string_view name, std::string_view end) {
+    if (name.size() < end.size()) return false;
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        const char c = name[name.size() - end.size() + i];
+        if (std::tolower(static_cast<unsigned char>(c)) != end[i]) return false;
+    }
+    return true;
+}
+
 std::string LinkedProject(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_symlink(path, error)) return {};
     const std::string target = std::filesystem::weakly_canonical(path, error).string();
-    if (error || target.size() < kProjectExtension.size()) return {};
-    std::string end = target.substr(target.size() - kProjectExtension.size());
-    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return end == kProjectExtension ? target : std::string();
+    return !error && EndsWithNoCase(target, kProjectExtension) ? target : std::string();
 }
 
 std::string PrintableName(std::string_view name) {

@@ -15,6 +15,9 @@ constexpr std::string_view kTerminalExtension = ".utf8.ans";
 // "pic.ANS" becomes "pic.ANS.ans", "ab" becomes "ab.ans".
 std::string WithExtension(std::string answer, std::string_view extension);
 
+// True when name ends in the lower-case end, in any case: "PIC.AST" ends in ".ast".
+bool EndsWithNoCase(std::string_view name, std::string_view end);
+
 // Where the name finally leads (links followed) when it is a link and that ends in ".ast",
 // in any case: writing through it would replace a project. Empty otherwise.
 std::string LinkedProject(const std::string& path);

@@ -62,20 +62,20 @@ std::vector<std::uint8_t> EncodeProject(const Picture& picture) {
 }
 
 void DecodeProject(std::span<const std::uint8_t> bytes, Picture& picture) {
-    // A short file reads as if padded with zero bytes up to the full length.
-    const auto at = [&](std::size_t offset) {
-        if (offset + 4 <= bytes.size()) return GetInt(bytes.data() + offset);
-        std::uint8_t partial[4] = {};
-        for (std::size_t i = 0; offset + i < bytes.size() && i < 4; ++i) {
-            partial[i] = bytes[offset + i];
-        }
-        return GetInt(partial);
+    // A short file reads as if padded with zero bytes up to the full length: the Cells it
+    // holds whole straight from it, the one it cuts from a zero-padded copy, the rest zero.
+    const auto decode = [](const std::uint8_t* in) {
+        return Cell{GetInt(in), GetInt(in + 4), GetInt(in + 8), GetInt(in + 12), GetInt(in + 16)};
     };
-    std::size_t offset = 0;
-    for (Cell& cell : picture.cells()) {
-        cell = {at(offset), at(offset + 4), at(offset + 8), at(offset + 12), at(offset + 16)};
-        offset += kBytesPerCell;
-    }
+    bytes = bytes.first(std::min(bytes.size(), kProjectFileBytes));
+    const std::size_t whole = bytes.size() / kBytesPerCell;
+    Picture::Cells& cells = picture.cells();
+    for (std::size_t i = 0; i < whole; ++i) cells[i] = decode(bytes.data() + i * kBytesPerCell);
+    if (whole == cells.size()) return;
+    std::uint8_t cut[kBytesPerCell] = {};
+    std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(whole * kBytesPerCell), bytes.end(), cut);
+    cells[whole] = decode(cut);
+    std::fill(cells.begin() + static_cast<std::ptrdiff_t>(whole) + 1, cells.end(), Cell{});
 }
 
 FileOutcome LoadProject(const std::string& path, Picture& picture, OtherFormats others) {
