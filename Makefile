@@ -1,10 +1,12 @@
 # Front door: `make run` and `make test` install what is missing, configure, build, and go.
 # LAYOUT=wide starts the wide window (karvo-wide) for `make run`; `make test` tests both.
+# Each list is defined before a later one names it; tests/package/check_make_packages.sh
+# checks what every target's install call holds once expanded.
 BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev
-TEST_PACKAGES := googletest libgtest-dev libx11-dev xvfb xauth xdotool $(PACKAGE_PACKAGES)
 # What making and checking the Debian package takes: dpkg-shlibdeps and file for CPack, the
 # validators of its contents.
 PACKAGE_PACKAGES := dpkg-dev file lintian appstream desktop-file-utils man-db
+TEST_PACKAGES := googletest libgtest-dev libx11-dev xvfb xauth xdotool $(PACKAGE_PACKAGES)
 BENCH_PACKAGES := libbenchmark-dev bc
 COMPARE_PACKAGES := imagemagick hyperfine python3
 FUZZ_PACKAGES := clang libclang-rt-14-dev

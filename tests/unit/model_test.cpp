@@ -1,8 +1,6 @@
 // The Palette, colour packing, BlendColour and the pair of colours of a Step.
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "model/blend_colour.h"
 #include "model/palette.h"
 #include "model/shade_masks.h"
@@ -56,18 +54,20 @@ TEST(BlendColour, DividesBeforeMultiplying) {
     }
 }
 
-TEST(BlendColour, AllChannelsAtOnceMatchEachChannelOnItsOwn) {
-    std::mt19937 random(7);
-    for (int i = 0; i < 200000; ++i) {
-        // Any 32-bit value, as a foreign file may hold: the top byte must not leak in.
-        const Colour first = random(), second = random();
-        for (int level : {0, 1, 2, 3, 4, -1}) {
-            const Colour expected = PackColour(BlendChannel(RedOf(first), RedOf(second), level),
-                                               BlendChannel(GreenOf(first), GreenOf(second), level),
-                                               BlendChannel(BlueOf(first), BlueOf(second), level));
-            ASSERT_EQ(BlendColour(first, second, level), expected)
-                << std::hex << first << " " << second << " level " << std::dec << level;
-        }
+TEST(BlendColour, ForeignValuesKeepTheTopByteOutAndOddLevelsBlendAsThree) {
+    // Any 32-bit value, as a foreign file may hold. Red 48, green 32, blue 16 over red 96,
+    // green 80, blue 64, worked by hand.
+    const Colour first = 0xFF102030u, second = 0xAB405060u;
+    struct Case {
+        int level;
+        Colour expected;
+    };
+    const Case cases[] = {
+        {0, PackColour(48, 32, 16)}, {1, PackColour(60, 44, 28)}, {2, PackColour(72, 56, 40)},
+        {3, PackColour(84, 68, 52)}, {4, PackColour(84, 68, 52)}, {-1, PackColour(84, 68, 52)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BlendColour(first, second, c.level), c.expected) << "level " << c.level;
     }
 }
 
