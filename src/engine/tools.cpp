@@ -52,16 +52,20 @@ std::optional<int> NewStep(MouseButton button, int toolItem, std::int32_t curren
 void StoreCell(Picture& picture, Canvas& canvas, Image& preview, const TileTable& table,
                const Ramp& selectorRamp, int x, int y, int step, History* history) {
     step = ClampStep(step);
+    WriteCell(picture, table, x, y, step, history);
+    canvas.forDrawingOver(y).draw(table.tiles[static_cast<std::size_t>(step)], x * kTileWidth,
+                                  y * kTileHeight);
+    PlotPreviewCell(preview, selectorRamp, x, y, step);
+}
+
+void WriteCell(Picture& picture, const TileTable& table, int x, int y, int step, History* history) {
     Cell& cell = picture.at(x, y);
     if (history) history->record(static_cast<std::size_t>(y * kPictureColumns + x), cell);
-    cell.step = step;
+    cell.step = ClampStep(step);
     cell.colourA = static_cast<std::int32_t>(table.ramp.colours[0]);
     cell.colourB = static_cast<std::int32_t>(table.ramp.colours[1]);
     cell.colourC = static_cast<std::int32_t>(table.ramp.colours[2]);
     cell.colourD = static_cast<std::int32_t>(table.ramp.colours[3]);
-    canvas.forDrawingOver(y).draw(table.tiles[static_cast<std::size_t>(step)], x * kTileWidth,
-                                  y * kTileHeight);
-    PlotPreviewCell(preview, selectorRamp, x, y, step);
 }
 
 Pick PickFromCell(const Cell& cell, const std::array<int, 4>& currentItems) {

@@ -42,6 +42,12 @@ std::optional<int> NewStep(MouseButton button, int toolItem, std::int32_t curren
 void StoreCell(Picture& picture, Canvas& canvas, Image& preview, const TileTable& table,
                const Ramp& selectorRamp, int x, int y, int step, History* history = nullptr);
 
+// The Cell's part of StoreCell alone: the Step (clamped) and the table's Ramp written, the
+// value before recorded with a history, nothing drawn. Operations over large areas write
+// through it and have their Cells drawn later.
+void WriteCell(Picture& picture, const TileTable& table, int x, int y, int step,
+               History* history = nullptr);
+
 // What the middle button picks from a Cell: the items of the four colour selectors and the
 // Step to select. A colour outside the Palette keeps the selector's current item; a Step
 // outside 0..11 gives the nearer of 0 and 11.

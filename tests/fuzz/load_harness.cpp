@@ -4,11 +4,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
+#include <span>
 #include <vector>
 
+#include "engine/area.h"
+#include "engine/fill.h"
+#include "engine/gradient.h"
 #include "engine/render.h"
 #include "engine/shading_state.h"
+#include "engine/stroke.h"
 #include "engine/tools.h"
 #include "files/ansi_export.h"
 #include "files/project_file.h"
@@ -31,6 +37,55 @@ struct Tail {
     std::size_t used = 0;
     int next() { return used < size ? data[size - 1 - used++] : 0; }
 };
+
+CellPos CellFrom(Tail& tail) {
+    return {tail.next() % kVisibleColumns, (tail.next() << 2) % kVisibleRows};
+}
+
+void RequireStepsInRange(const Picture& picture, std::span<const std::uint32_t> stored) {
+    for (const std::uint32_t index : stored) {
+        const std::int32_t step = picture.cells()[index].step;
+        Require(step >= 0 && step < kStepCount, "stored Step in range");
+    }
+}
+
+// A swept stroke and a Shift line, a fill and a gradient, from the tail's bytes. The gradient
+// is undone and redone: undo gives back the Picture before it.
+void CheckAreaOperations(ShadingState& state, const Ramp& ramp, Tail& tail) {
+    const MouseButton button = tail.next() % 2 ? MouseButton::Left : MouseButton::Right;
+    const int tool = tail.next() % 4;
+    Stroke stroke;
+    stroke.press(state, ramp, button, tool, (tail.next() << 2) - 100, tail.next() << 6);
+    for (int i = tail.next() % 8; i > 0; --i) {
+        stroke.move(state, ramp, button, tool, (tail.next() << 2) - 100, tail.next() << 6);
+    }
+    stroke.end(state);
+    stroke.line(state, ramp, button, tool, tail.next() << 2, (tail.next() << 6) + 9000);
+    stroke.end(state);
+
+    const int corner = tail.next();
+    const std::optional<CellSpan> selection =
+        corner % 2 ? std::nullopt
+                   : std::optional(CellSpan{corner % 90 - 5, corner * 3, corner % 70 + 20, 999});
+    const AreaOutcome fill = FillLater(state, button, tool, CellFrom(tail), selection);
+    RequireStepsInRange(state.picture, fill.stored);
+
+    static Picture* const before = new Picture();
+    *before = state.picture;
+    const GradientDrag drag{CellFrom(tail),
+                            CellFrom(tail),
+                            button,
+                            tail.next() % 13,
+                            tail.next() % 2 ? GradientShape::Radial : GradientShape::Linear,
+                            tail.next() % 2 == 1};
+    const Region area = GradientArea(state.picture, drag.from, selection);
+    const AreaOutcome laid = LayStepsLater(state, GradientSteps(area.cells, drag));
+    RequireStepsInRange(state.picture, laid.stored);
+    if (state.picture == *before) return;  // no step was made
+    RedrawCellsLater(state.picture, state.canvas, state.preview, state.history.undo(state.picture));
+    Require(state.picture == *before, "undo of a gradient gives back the Picture");
+    RedrawCellsLater(state.picture, state.canvas, state.preview, state.history.redo(state.picture));
+}
 
 }  // namespace
 
@@ -66,6 +121,7 @@ void CheckProjectBytes(const std::uint8_t* data, std::size_t size) {
             Require(cell.step >= 0 && cell.step < kStepCount, "stored Step in range");
         }
     }
+    CheckAreaOperations(*state, ramp, tail);
     // Painting stores the Ramp it draws with, so the Canvas and the Preview are what a fresh
     // drawing of the Picture gives, whatever the file held.
     RedrawPictureNow(state->picture, *fresh, *freshPreview);

@@ -1,0 +1,133 @@
+// Block work on rectangles of Cells: the selection between two Cells, copy, cut, erase, flip,
+// the floating block of a paste or a move, and laying it down. Each write is one undo step.
+#pragma once
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "engine/image.h"
+#include "engine/shading_state.h"
+#include "engine/tools.h"
+#include "model/cell.h"
+
+namespace karvo {
+
+// Cells copied out of the picture: width x height of them, row by row, each with all five
+// of its values.
+struct Block {
+    int width = 0;
+    int height = 0;
+    std::vector<Cell> cells;
+
+    Block() = default;
+    // All Cells zero, as in a new picture.
+    Block(int w, int h)
+        : width(std::max(w, 0)),
+          height(std::max(h, 0)),
+          cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
+
+    Cell& at(int x, int y) { return cells[index(x, y)]; }
+    const Cell& at(int x, int y) const { return cells[index(x, y)]; }
+    bool empty() const { return cells.empty(); }
+    bool operator==(const Block&) const = default;
+
+  private:
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+               static_cast<std::size_t>(x);
+    }
+};
+
+// A CellSpan holds both of its corners; one with left > right or top > bottom is empty.
+inline int WidthOf(const CellSpan& span) {
+    return span.right >= span.left ? span.right - span.left + 1 : 0;
+}
+inline int HeightOf(const CellSpan& span) {
+    return span.bottom >= span.top ? span.bottom - span.top + 1 : 0;
+}
+inline bool IsEmpty(const CellSpan& span) {
+    return WidthOf(span) == 0 || HeightOf(span) == 0;
+}
+inline bool Contains(const CellSpan& span, CellPos cell) {
+    return cell.x >= span.left && cell.x <= span.right && cell.y >= span.top &&
+           cell.y <= span.bottom;
+}
+
+// The part of a span inside the visible 80 x 1000; empty when none of it is.
+CellSpan ClipToPicture(const CellSpan& span);
+
+// The selection of a drag: every Cell from the press's Cell to the pointer's, both included,
+// dragged in any direction, clamped into the visible picture.
+CellSpan SelectionBetween(CellPos press, CellPos pointer);
+
+// The Cells of the span's visible part; empty when the span has none.
+Block CopyBlock(const Picture& picture, const CellSpan& span);
+
+// H flips left to right, V top to bottom. Cells move whole: each keeps its own values.
+enum class FlipAxis { LeftRight, TopBottom };
+Block Flipped(const Block& block, FlipAxis axis);
+
+// The operations that write Cells. Each writes every Cell with its own five values (a
+// value written over an equal one is no write), draws it from its own colours (the Preview
+// now, its Canvas row when next shown, as undo does), records it in the history, and
+// returns the Cells whose values changed, each once. Each is one undo step of its own;
+// called while a step is open, its Cells join that step, which stays open.
+
+// Erased Cells hold all five values 0. Delete.
+std::vector<CellPos> EraseCells(ShadingState& state, const CellSpan& span);
+
+// Ctrl+X: the Cells copied, then erased.
+struct CutOutcome {
+    Block block;
+    std::vector<CellPos> changed;
+};
+CutOutcome CutBlock(ShadingState& state, const CellSpan& span);
+
+// The block with its top-left Cell at topLeft, which may lie outside the picture: what falls
+// outside the visible 80 x 1000 is left out, nothing wraps.
+std::vector<CellPos> LayBlock(ShadingState& state, const Block& block, CellPos topLeft);
+
+// The span's visible Cells flipped in place.
+std::vector<CellPos> FlipCells(ShadingState& state, const CellSpan& span, FlipAxis axis);
+
+// "new": every Cell of the Picture, hidden column 80 and row 1000 included, erased.
+std::vector<CellPos> EraseAll(ShadingState& state);
+
+// A block shown over the picture and not yet in it: pasted, lifted by a drag of the
+// selection (moved), or copied by a Ctrl+drag. It is kept whole wherever it is; position may
+// lie outside the picture, and so may part or all of the block. The picture, the history and
+// the autosave do not see it before it is laid, so Ctrl+Z while it floats only drops it: a
+// lifted block is then where it was, a pasted one gone.
+struct FloatingBlock {
+    Block block;
+    CellPos position;  // of its top-left Cell
+    // A moved block's Cells in the picture, which the window shows erased (black, as zero
+    // Cells are) while it floats, and which laying erases.
+    std::optional<CellSpan> liftedFrom;
+};
+
+// A drag inside the selection: the visible part of span, to be moved.
+FloatingBlock LiftBlock(const Picture& picture, const CellSpan& span);
+// A Ctrl+drag inside the selection: the same Cells, leaving the picture as it is.
+FloatingBlock LiftCopy(const Picture& picture, const CellSpan& span);
+
+// Where the block covers the picture, unclipped, and the part of it that laying writes.
+CellSpan SpanOf(const FloatingBlock& floating);
+inline CellSpan LaidPart(const FloatingBlock& floating) {
+    return ClipToPicture(SpanOf(floating));
+}
+
+// The position of a block dragged Cell by Cell: where it was at the press, moved by the
+// pointer's Cells since.
+CellPos DraggedTo(CellPos startPosition, CellPos pressCell, CellPos pointerCell);
+
+// Lays the block down as one undo step: a moved block's old Cells erased, then the block
+// written as LayBlock writes it. A Cell that ends as it was is not among the changed.
+std::vector<CellPos> LayFloating(ShadingState& state, const FloatingBlock& floating);
+
+// The block as the Canvas shows its Cells: 8 x 16 pixels a Cell, each from its own colours,
+// for the window to draw over the view while it floats (made once, again after a flip).
+Image BlockImage(const Block& block);
+
+}  // namespace karvo
