@@ -50,17 +50,22 @@ test: build-release build-sanitize
 	  ctest --output-on-failure -j $(JOBS) -LE slow
 	$(MAKE) fuzz FUZZ_SECONDS=60
 
-# libFuzzer on the project loader and everything after it, for FUZZ_SECONDS (60 by default).
+# libFuzzer on the project loader and everything after it, then on the ANSI reader, each for
+# FUZZ_SECONDS (60 by default).
 fuzz:
 	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES) $(FUZZ_PACKAGES)
 	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKARVO_FUZZ=ON -DKARVO_TESTS=OFF
-	cmake --build build/fuzz -j $(JOBS) --target load_fuzzer fuzz_replay
-	mkdir -p build/fuzz/corpus build/fuzz/artifacts
+	cmake --build build/fuzz -j $(JOBS) --target load_fuzzer ansi_fuzzer fuzz_replay
+	mkdir -p build/fuzz/corpus build/fuzz/ansi_corpus build/fuzz/artifacts
 	build/fuzz/tests/fuzz/fuzz_replay --write-seeds build/fuzz/corpus
 	build/fuzz/tests/fuzz/load_fuzzer build/fuzz/corpus tests/fuzz/regressions \
 	  -max_total_time=$(FUZZ_SECONDS) -max_len=1700000 -rss_limit_mb=4096 \
 	  -artifact_prefix=build/fuzz/artifacts/ -print_final_stats=1
+	build/fuzz/tests/fuzz/fuzz_replay --ansi --write-seeds build/fuzz/ansi_corpus
+	build/fuzz/tests/fuzz/ansi_fuzzer build/fuzz/ansi_corpus tests/fuzz/ansi_regressions \
+	  -max_total_time=$(FUZZ_SECONDS) -max_len=16384 -rss_limit_mb=4096 \
+	  -artifact_prefix=build/fuzz/artifacts/ansi- -print_final_stats=1
 
 # The Debian package of the release tree, from the same install rules as cmake --install.
 package: build-release

@@ -10,16 +10,25 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 
+#include "engine/area.h"
+#include "engine/blocks.h"
+#include "engine/fill.h"
+#include "engine/gradient.h"
 #include "engine/render.h"
 #include "engine/shading_state.h"
+#include "engine/stroke.h"
 #include "engine/tools.h"
 #include "files/ansi_export.h"
+#include "files/ansi_import.h"
+#include "files/cell_clipboard.h"
+#include "files/picture_file.h"
 #include "files/png_export.h"
 #include "files/project_file.h"
 
@@ -134,6 +143,28 @@ void EncodeBusyAnsi(benchmark::State& state) {
 }
 BENCHMARK(EncodeBusyAnsi)->Unit(benchmark::kMillisecond);
 
+// The ANSI reader on a 1000-row file of random shade Cells with a colour code on every Cell
+// (the export of the busy picture), into Cells; held against LoadProject.
+void ReadBusyAnsi(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = EncodeAnsi(BusyPicture(), kPalette);
+    const Ramp ramp = ReadRamp(kStartingSelection);
+    auto picture = std::make_unique<Picture>();
+    for (auto _ : state) benchmark::DoNotOptimize(ReadAnsi(bytes, ramp, *picture));
+}
+BENCHMARK(ReadBusyAnsi)->Unit(benchmark::kMillisecond);
+
+// The same file opened by path: read, told apart from a project, read as art.
+void OpenBusyAnsi(benchmark::State& state) {
+    const std::string path = BenchFile("karvo-bench-open.ans");
+    ExportAnsi(path, BusyPicture(), kPalette);
+    const Ramp ramp = ReadRamp(kStartingSelection);
+    for (auto _ : state) {
+        if (!OpenPicture(path, ramp).outcome) state.SkipWithError("open failed");
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(OpenBusyAnsi)->Unit(benchmark::kMillisecond);
+
 const Image& BusyCanvas() {
     static const std::unique_ptr<ShadingState> s = [] {
         auto state = std::make_unique<ShadingState>();
@@ -217,6 +248,187 @@ void BrushStrokeEvent(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BrushStrokeEvent);
+
+// The same stroke swept: the brush along the line between the Cells of two events, each Cell
+// once a stroke. stride is the pointer's move an event in Canvas pixels: 3 across and 5 down
+// crosses a Cell every few events; 61 and 97 jump about 8 columns and 6 rows an event.
+void SweptStrokeEvent(benchmark::State& state, int strideX, int strideY) {
+    auto s = std::make_unique<ShadingState>();
+    s->ramp = ReadRamp(kStartingSelection);
+    BuildStepTiles(s->ramp, s->masks, s->stepStrip, s->tileTable);
+    s->brush = {Brush::kLargest, true};
+    Stroke stroke;
+    int i = 0;
+    stroke.press(*s, s->ramp, MouseButton::Left, kLighten, 0, 0);
+    for (auto _ : state) {
+        const int px = (i * strideX) % kCanvasWidth, py = (i * strideY) % kCanvasHeight;
+        if (++i % 1000 == 0) {  // a stroke of a thousand moves
+            stroke.end(*s);
+            stroke.press(*s, s->ramp, MouseButton::Left, kLighten, px, py);
+        }
+        stroke.move(*s, s->ramp, MouseButton::Left, kLighten, px, py);
+        RefreshPaneImage(s->preview, s->previewOffset, 900, s->previewPane);
+        benchmark::DoNotOptimize(s->previewPane.pixels().data());
+    }
+    stroke.end(*s);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(SweptStrokeEvent, slow, 3, 5);
+BENCHMARK_CAPTURE(SweptStrokeEvent, fast, 61, 97);
+
+// A state whose whole picture is one sky at Step 5, with the starting tiles.
+std::unique_ptr<ShadingState> SkyState() {
+    auto s = std::make_unique<ShadingState>();
+    s->ramp = ReadRamp(kStartingSelection);
+    BuildStepTiles(s->ramp, s->masks, s->stepStrip, s->tileTable);
+    for (Cell& c : s->picture.cells()) c = {5, 0, 0x575757, 0xABABAB, 0xFFFFFF};
+    RedrawPictureLater(s->picture, s->canvas, s->preview);
+    return s;
+}
+
+// A fill press over all 80,000 Cells: the region, the Cells written and recorded as one
+// undo step, their Preview pixels drawn and their Canvas rows marked. The left and the right
+// button take turns, so every fill changes every Cell. From a fresh history each step lands
+// on memory new to the process; with fullHistory the history is first filled to its limit,
+// so that each new step takes the memory of the oldest one dropped.
+void FillWholePicture(benchmark::State& state, bool fullHistory) {
+    auto s = SkyState();
+    int i = 0;
+    auto fill = [&] {
+        const MouseButton button = i++ % 2 ? MouseButton::Right : MouseButton::Left;
+        return FillLater(*s, button, kLighten, {40, 500}, std::nullopt);
+    };
+    while (fullHistory && s->history.bytes() < History::kDefaultLimitBytes - (4 << 20)) fill();
+    if (fullHistory) fill();
+    for (auto _ : state) {
+        const AreaOutcome out = fill();
+        benchmark::DoNotOptimize(out.stored.data());
+    }
+}
+BENCHMARK_CAPTURE(FillWholePicture, fresh_history, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FillWholePicture, full_history, true)->Unit(benchmark::kMillisecond);
+
+// The floor of a fill from a fresh history: the bytes of its undo step (80,000 Cells, each its
+// place and its values before and after) written once to memory new to the process, kept as
+// the history keeps its steps until it reaches its limit.
+void WriteFreshStepBytes(benchmark::State& state) {
+    constexpr std::size_t kBytes =
+        std::size_t{kVisibleColumns} * kVisibleRows * (sizeof(std::uint32_t) + 2 * sizeof(Cell));
+    std::vector<std::unique_ptr<char[]>> kept;
+    for (auto _ : state) {
+        if ((kept.size() + 1) * kBytes > History::kDefaultLimitBytes) kept.clear();
+        kept.push_back(std::make_unique_for_overwrite<char[]>(kBytes));
+        std::memset(kept.back().get(), 1, kBytes);
+        benchmark::DoNotOptimize(kept.back().get());
+    }
+}
+BENCHMARK(WriteFreshStepBytes)->Unit(benchmark::kMillisecond);
+
+// The region alone, as the window outlines it under the pointer in fill mode.
+void FillRegionWholePicture(benchmark::State& state) {
+    auto s = SkyState();
+    for (auto _ : state) {
+        const Region region = FillRegion(s->picture, {40, 500}, std::nullopt, true);
+        benchmark::DoNotOptimize(region.cells.data());
+    }
+}
+BENCHMARK(FillRegionWholePicture)->Unit(benchmark::kMillisecond);
+
+// One frame of a gradient's preview over the whole picture, smoothed: the Step of each of the
+// 80,000 Cells of the area (found once, at the press), B moving every frame.
+void GradientFrame(benchmark::State& state, GradientShape shape) {
+    auto s = SkyState();
+    const Region area = GradientArea(s->picture, {40, 500}, std::nullopt);
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        const GradientDrag drag{
+            {40, 500}, {(i * 7) % 80, (i * 13) % 1000}, MouseButton::Left, 2, shape, true};
+        const std::vector<CellStep> steps = GradientSteps(area.cells, drag);
+        benchmark::DoNotOptimize(steps.data());
+    }
+}
+BENCHMARK_CAPTURE(GradientFrame, linear, GradientShape::Linear)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GradientFrame, radial, GradientShape::Radial)->Unit(benchmark::kMillisecond);
+
+// The release of a gradient over the whole picture: its Steps laid as one undo step, drawn
+// when shown.
+void LayWholeGradient(benchmark::State& state) {
+    auto s = SkyState();
+    const Region area = GradientArea(s->picture, {40, 500}, std::nullopt);
+    int i = 0;
+    for (auto _ : state) {
+        const bool down = i++ % 2;
+        const GradientDrag drag{{0, 0},
+                                {79, 999},
+                                down ? MouseButton::Right : MouseButton::Left,
+                                5,
+                                GradientShape::Radial,
+                                true};
+        const AreaOutcome out = LayStepsLater(*s, GradientSteps(area.cells, drag));
+        benchmark::DoNotOptimize(out.stored.data());
+    }
+}
+BENCHMARK(LayWholeGradient)->Unit(benchmark::kMillisecond);
+
+// One pointer move of a floating block of 80 x 200 Cells: its new position and the part of
+// the picture under it, which is what the window repaints. Its look is made when it starts
+// to float and after a flip (FloatingBlockLook), not per move.
+void FloatingBlockMove(benchmark::State& state) {
+    FloatingBlock floating = LiftBlock(BusyPicture(), {0, 0, 79, 199});
+    const CellPos start = floating.position;
+    int i = 0;
+    for (auto _ : state) {
+        const CellPos pointer{(i * 7) % kVisibleColumns, (i * 13) % kVisibleRows};
+        ++i;
+        floating.position = DraggedTo(start, {40, 100}, pointer);
+        const CellSpan under = LaidPart(floating);
+        benchmark::DoNotOptimize(under);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(FloatingBlockMove);
+
+// The look of the same block, 640 x 3200 pixels from the Cells' own colours, made afresh.
+void FloatingBlockLook(benchmark::State& state) {
+    const Block block = CopyBlock(BusyPicture(), {0, 0, 79, 199});
+    for (auto _ : state) {
+        const Image look = BlockImage(block);
+        benchmark::DoNotOptimize(look.pixels().data());
+    }
+}
+BENCHMARK(FloatingBlockLook)->Unit(benchmark::kMillisecond);
+
+constexpr CellSpan kWholePicture{0, 0, kVisibleColumns - 1, kVisibleRows - 1};
+
+// Ctrl+C of the whole picture: the Cells copied and both of the clipboard's forms made.
+void CopyWholePicture(benchmark::State& state) {
+    for (auto _ : state) {
+        const Block block = CopyBlock(BusyPicture(), kWholePicture);
+        const std::vector<std::uint8_t> cells = EncodeCellClipboard(block);
+        const std::string text = BlockText(block);
+        benchmark::DoNotOptimize(cells.data());
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(CopyWholePicture)->Unit(benchmark::kMillisecond);
+
+// Ctrl+V of a whole picture, laid at once: the clipboard's bytes decoded and every Cell
+// written as one undo step, its Preview pixels drawn and its Canvas row marked to be drawn
+// when shown. A busy picture and an empty one take turns, so each paste changes every Cell.
+void PasteWholePicture(benchmark::State& state) {
+    auto s = std::make_unique<ShadingState>();
+    const std::vector<std::uint8_t> forms[2] = {
+        EncodeCellClipboard(CopyBlock(BusyPicture(), kWholePicture)),
+        EncodeCellClipboard(Block(kVisibleColumns, kVisibleRows))};
+    int i = 0;
+    for (auto _ : state) {
+        const ClipboardBlock pasted = DecodeCellClipboard(forms[i++ % 2]);
+        const std::vector<CellPos> changed = LayBlock(*s, pasted.block, {0, 0});
+        benchmark::DoNotOptimize(changed.data());
+    }
+}
+BENCHMARK(PasteWholePicture)->Unit(benchmark::kMillisecond);
 
 // A stroke of pointer moves over the Cells, as ApplyAction gets them from the window, with
 // the history recording it as one step or not at all; seconds.
@@ -330,6 +542,25 @@ void PrintRatio(const RatioReporter& r, const char* what, const char* work, cons
                 ratio <= target ? "met" : "MISSED");
 }
 
+// The block figures; the reporter keeps times in each benchmark's unit, milliseconds here.
+void PrintBlockFigures(const RatioReporter& r) {
+    if (const double rate = Figure(r.rates, "FloatingBlockMove"); rate > 0) {
+        std::printf("%-44s %8.0f /s (target >= 200)  %s\n", "floating block 80 x 200, a move", rate,
+                    rate >= 200 ? "met" : "MISSED");
+    }
+    if (const double ms = Figure(r.seconds, "FloatingBlockLook"); ms > 0) {
+        std::printf("%-44s %8.2f ms (%.0f /s if made every move)\n",
+                    "floating block 80 x 200, its look", ms, 1000 / ms);
+    }
+    for (const auto& [what, name] :
+         {std::pair{"copy of the whole picture, both forms", "CopyWholePicture"},
+          std::pair{"paste of a whole picture, decoded and laid", "PasteWholePicture"}}) {
+        const double ms = Figure(r.seconds, name);
+        if (ms == 0.0) continue;  // not in this run
+        std::printf("%-44s %8.2f ms (target <= 20)  %s\n", what, ms, ms <= 20 ? "met" : "MISSED");
+    }
+}
+
 }  // namespace
 }  // namespace karvo
 
@@ -348,6 +579,11 @@ int main(int argc, char** argv) {
                "WriteBytesOnce/ansi", 3.0);
     PrintRatio(reporter, "PNG export / zlib compress2 of the same rows",
                "PngExport/busy/iterations:3", "Compress2BusyRows/iterations:3", 1.2);
+    if (const double ms = karvo::Figure(reporter.seconds, "ReadBusyAnsi"); ms > 0) {
+        std::printf("%-44s %6.2f ms (target <= 20 ms)  %s  (LoadProject %.2f ms)\n",
+                    "ANSI reader, 1000 busy rows into Cells", ms, ms <= 20 ? "met" : "MISSED",
+                    karvo::Figure(reporter.seconds, "LoadBusyProject"));
+    }
     if (const double rate = karvo::Figure(reporter.rates, "PaintEvent"); rate > 0) {
         std::printf("%-44s %8.0f /s (target >= 20000)  %s\n", "paint events, pane of 900 rows",
                     rate, rate >= 20000 ? "met" : "MISSED");
@@ -356,6 +592,29 @@ int main(int argc, char** argv) {
         std::printf("%-44s %8.0f /s (target >= 1000)  %s\n", "stroke events, 9 x 9 brush mirrored",
                     rate, rate >= 1000 ? "met" : "MISSED");
     }
+    for (const char* name : {"SweptStrokeEvent/slow", "SweptStrokeEvent/fast"}) {
+        if (const double rate = karvo::Figure(reporter.rates, name); rate > 0) {
+            const std::string what = std::string("swept events, 9 x 9 mirrored, ") + (name + 17);
+            std::printf("%-44s %8.0f /s (target >= 1000)  %s\n", what.c_str(), rate,
+                        rate >= 1000 ? "met" : "MISSED");
+        }
+    }
+    // The reporter keeps times in each benchmark's own unit: milliseconds for these.
+    auto printMs = [&](const char* what, const char* name) {
+        const double ms = karvo::Figure(reporter.seconds, name);
+        if (ms == 0.0) return;  // not in this run
+        std::printf("%-44s %8.2f ms (target <= 10)  %s\n", what, ms, ms <= 10 ? "met" : "MISSED");
+    };
+    printMs("fill of the whole picture, fresh history", "FillWholePicture/fresh_history");
+    printMs("fill of the whole picture, full history", "FillWholePicture/full_history");
+    if (const double floor = karvo::Figure(reporter.seconds, "WriteFreshStepBytes"); floor > 0) {
+        std::printf("%-44s %8.2f ms, the fill %.2f x (reported)\n",
+                    "its undo step's bytes on fresh memory", floor,
+                    karvo::Figure(reporter.seconds, "FillWholePicture/fresh_history") / floor);
+    }
+    printMs("gradient frame, whole picture, linear", "GradientFrame/linear");
+    printMs("gradient frame, whole picture, radial", "GradientFrame/radial");
+    karvo::PrintBlockFigures(reporter);
     karvo::PrintUndoFigures();
     benchmark::Shutdown();
     return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <utility>
 
 namespace karvo {
 namespace {
@@ -44,6 +45,27 @@ int UnicodeToCp437(char32_t c) {
     const auto* found = std::find(std::begin(kUpperHalf), end, c);
     if (c < 0x80 || found == end) return -1;
     return 0x80 + static_cast<int>(found - std::begin(kUpperHalf));
+}
+
+int Cp437GlyphOf(char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
+    // Every other glyph, sorted by character for a binary search; the space of byte 0 is
+    // left to 0x20.
+    using Entry = std::pair<char32_t, std::uint8_t>;
+    constexpr std::size_t kOthers = 255 - (0x7F - 0x20);  // bytes 1..255 less the printable ASCII
+    static const std::array<Entry, kOthers> kSorted = [] {
+        std::array<Entry, kOthers> entries{};
+        std::size_t n = 0;
+        for (int byte = 1; byte < 256; ++byte) {
+            if (byte >= 0x20 && byte < 0x7F) continue;
+            entries[n++] = {Cp437ToUnicode(static_cast<std::uint8_t>(byte)),
+                            static_cast<std::uint8_t>(byte)};
+        }
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }();
+    const auto found = std::lower_bound(kSorted.begin(), kSorted.end(), Entry{c, 0});
+    return found != kSorted.end() && found->first == c ? found->second : -1;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {

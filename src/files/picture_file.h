@@ -1,0 +1,45 @@
+// Opening a picture from a file: a project or ANSI art, told apart by what the file holds,
+// never by its name. ANSI art is read whole, up to 64 MB.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "files/ansi_screen.h"
+#include "files/file_outcome.h"
+#include "model/cell.h"
+#include "model/palette.h"
+
+namespace karvo {
+
+// No ANSI art comes near it; a larger file is refused before it is read.
+constexpr std::size_t kMaxAnsiFileBytes = std::size_t{64} * 1024 * 1024;
+
+enum class FileContent { Project, AnsiArt, PngImage };
+
+// Any bytes load as a project, so a file is one when its first Cell is one the program could
+// have written: a Step from -1 to 15 and colours whose top byte is 0. Bytes missing from a
+// short file count as 0, as the loader reads them, so an empty file is a project.
+bool LooksLikeProject(std::span<const std::uint8_t> bytes);
+
+// From the first bytes of a file (20 are enough): a project, a PNG image, or ANSI art.
+FileContent ContentOf(std::span<const std::uint8_t> bytes);
+
+// What reading a file gave: the picture, or the reason there is none.
+struct OpenedPicture {
+    FileOutcome outcome;
+    FileContent content = FileContent::Project;
+    std::unique_ptr<Picture> picture;  // null when the file could not be read or was refused
+    AnsiReport report;                 // for ANSI art
+};
+
+// The file as ANSI art, whatever it holds.
+OpenedPicture ReadAnsiFile(const std::string& path, const Ramp& ramp);
+
+// The file as what it holds: a project is loaded as LoadProject does, ANSI art read with
+// ReadAnsi, a PNG image refused (kind NotAProject).
+OpenedPicture OpenPicture(const std::string& path, const Ramp& ramp);
+
+}  // namespace karvo
