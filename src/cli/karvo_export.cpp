@@ -1,13 +1,17 @@
-// karvo-export: writes the ANSI file and/or the PNG image of project files without a
-// window, through the same loader, renderer and writers as the program's menu.
+// karvo-export: writes the ANSI file, the PNG image, the terminal text or the project file of
+// projects and ANSI art without a window, through the same readers, renderer and writers as
+// the program's menu.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCommandLineParser>
 #include <QThread>
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <future>
@@ -20,10 +24,13 @@
 #include <vector>
 
 #include "engine/render.h"
+#include "engine/step_tiles.h"
+#include "files/ansi_import.h"
 #include "files/export_formats.h"
 #include "files/file_names.h"
-#include "files/project_file.h"
+#include "files/picture_file.h"
 #include "files/sauce.h"
+#include "files/standard_streams.h"
 
 namespace {
 
@@ -34,11 +41,19 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-constexpr const char* kUsage = R"(usage: karvo-export [options] PROJECT.ast...
+constexpr const char* kUsage = R"(usage: karvo-export [options] FILE...
 
-Writes the ANSI file (.ans), the PNG image (.png) and/or the text for terminals
-(.utf8.ans) of each project file; the first two byte for byte what the program's
-"export" menu writes for the same picture.
+Writes the ANSI file (.ans), the PNG image (.png), the text for terminals (.utf8.ans)
+and/or the project file (.ast) of each project or piece of ANSI art; the first two byte
+for byte what the program's "export" menu writes for the same picture.
+
+inputs:
+  A file is a project or ANSI art by what it holds, whatever its name: a project when its
+  first Cell is one KARVO could have written, a PNG image is refused, and anything else is
+  read as ANSI art (at most 64 MB), as the window's "open" reads it, with the ramp the
+  window starts with (colours 0, 8, 7 and 15). What the reading changed (characters KARVO
+  does not draw, colours outside the 16, Cells past column 80, rows past row 1000) is one
+  line on stderr; the run still succeeds.
 
 formats:
   ans     the ANSI file for the scene's viewers and archives: code page 437, iCE
@@ -47,17 +62,22 @@ formats:
   utf8    the picture for terminals and UTF-8 text: its rows with line breaks,
           standard colours (bright ones as 90-97 and 100-107), the shade characters
           in UTF-8; `cat` and `less -R` show it
+  ast     the project file, as the window's "save" writes it, to open and go on
+          painting; written only where no file or an empty one stands, or to
+          standard output
 
 options:
-  -f, --format FORMATS   @FORMATS@, or several joined by commas (ans,png); without
-                         it the format comes from the extension of --output
-  -o, --output PATH      the output file (one project, one format), a folder for the
+  -f, --format FORMATS   @FORMATS@, or several joined by commas
+                         (ans,png); without it the format comes from the extension
+                         of --output (.ast: ast)
+  -o, --output PATH      the output file (one input, one format), a folder for the
                          outputs (made, with its parents, when it ends in / and is not
                          there), or - for standard output; without it each output goes
-                         beside its project
+                         beside its input
       --layout LAYOUT    compact (PNG colour type 2, the default) or wide (colour type 6)
       --crop             leaves out the rows at the bottom that show only solid black (at
-                         least one row stays), in every format
+                         least one row stays), in every format but ast: a project keeps
+                         every row
       --sauce            appends a SAUCE record to the ANSI file: 80 columns, its rows,
                          iCE colours (bright backgrounds), the font IBM VGA, today's date
       --title TEXT       the record's title, at most 35 characters of code page 437
@@ -67,19 +87,27 @@ options:
   -h, --help             this text
       --version          the version
 
-An output is named after its project: pic.ast gives pic.ans, pic.png and pic.utf8.ans.
-Outputs replace existing files whole, or not at all; a device or a pipe is written in
-place. A project is never written over: an output ending in .ast, or leading to one
-through a link, is refused. Every output is checked before any is written: one that is
-one of the projects, or that two projects would both write, is not written (the first
-project keeps it).
+An output is named after its input less a final .ans or .ast (in any case): pic.ast
+gives pic.ans, pic.png and pic.utf8.ans, art.ans gives art.png and art.ast. Outputs
+replace existing files whole, or not at all; a device or a pipe is written in place.
+A project is never written over. A name ending in .ast is a project's alone: only -f ast
+writes one, and its outputs must end so (-f ans -o x.ast and -f ast -o x.png are usage
+errors). -f ast writes over no file that is not empty, by any name, through a link or
+as standard output (-o - >> pic.ast). The other formats are not written through a link
+to a project, nor to standard output opened on one. Every output is checked before any
+is written: one that is one of the inputs (-f ans art.ans), or that two inputs would
+both write (by any names, through links, even to a file not there yet), is not written
+(the first input keeps it).
 
-Exit status: 0 when everything was written, 1 when any file failed (one line each on
-stderr), 2 for a usage error.
+Exit status: 0 when everything was written (a line on what the reading of ANSI art
+changed included), 1 when any file failed (one line each on stderr) or standard output
+was closed or could not take what was meant for it, 2 for a usage error.
 
 examples:
   karvo-export -f ans pic.ast                  writes pic.ans
   karvo-export -o poster.png pic.ast           writes poster.png
+  karvo-export -f png art.ans                  writes art.png
+  karvo-export -f ast art.ans                  writes art.ast, to open in the window
   karvo-export -f ans,png -o out/ *.ast        writes both of every picture into out/
   karvo-export --layout wide -f png pic.ast    writes pic.png with an alpha channel
   karvo-export --crop --sauce --title "Dawn" --author me -f ans pic.ast
@@ -88,12 +116,20 @@ examples:
                                                all three, ready to publish, into pub/
 )";
 
+// The row that writes project files; its outputs are the only ones whose names end in .ast.
+constexpr std::size_t kProjectFormat = [] {
+    std::size_t row = 0;
+    while (kExportFormats[row].extension != kProjectExtension) ++row;
+    return row;
+}();
+
 struct Options {
-    // By row of kExportFormats; the outputs of a project are written in the table's order.
+    // By row of kExportFormats; the outputs of an input are written in the table's order.
     std::array<bool, kExportFormats.size()> formats{};
     std::optional<std::string> output;
     bool toFolder = false;  // the output names a folder
     bool toStandardOutput = false;
+    bool standardOutputClosed = false;  // closed when the program started
     PngPixels pixels = PngPixels::Rgb;
     bool crop = false;
     std::optional<SauceFields> sauce;
@@ -142,10 +178,66 @@ bool ParseSauceText(const QString& value, const char* option, std::size_t length
     return true;
 }
 
-// --output names a folder when one stands there or the name ends in a slash.
+// --output names a folder when one stands there or the name ends in a slash. A name that
+// cannot be looked up is left to the plan, which says why.
 bool OutputIsFolder(const Options& o) {
+    std::error_code unknown;
     return o.output && !o.toStandardOutput &&
-           (fs::is_directory(*o.output) || o.output->back() == '/');
+           (fs::is_directory(*o.output, unknown) || o.output->back() == '/');
+}
+
+// The options whose value is the next argument, or follows '=' or the letter.
+constexpr std::pair<char, std::string_view> kValueOptions[] = {
+    {'f', "format"}, {'o', "output"}, {0, "layout"}, {0, "title"},
+    {0, "author"},   {0, "group"},    {'j', "jobs"}};
+
+// What argument i is: the long name of the option whose value it is ("title" for "--title X"
+// or "--title=X"), "-" for an option itself, empty for an input. It tells what to say of a
+// bad argument.
+std::string_view RoleOf(char** argv, int i) {
+    std::string_view pending;
+    for (int n = 1; n <= i; ++n) {
+        const std::string_view a = argv[n];
+        if (!pending.empty()) {
+            if (n == i) return pending;
+            pending = {};
+            continue;
+        }
+        if (a == "--") return n == i ? "-" : "";  // only inputs follow
+        if (a.size() < 2 || a[0] != '-') continue;
+        const bool isLong = a[1] == '-';
+        const std::size_t equals = a.find('=');
+        const std::string_view name = isLong ? a.substr(2, equals - 2) : a.substr(1, 1);
+        const auto option = std::find_if(
+            std::begin(kValueOptions), std::end(kValueOptions),
+            [&](const auto& o) { return isLong ? o.second == name : o.first == name[0]; });
+        const bool takesValue = option != std::end(kValueOptions);
+        const bool valueHere = isLong ? equals != std::string_view::npos : a.size() > 2;
+        if (n == i) return takesValue && valueHere ? option->second : "-";
+        if (takesValue && !valueHere) pending = option->second;
+    }
+    return {};
+}
+
+// An argument that does not come back byte for byte from Qt's text: a usage error that says
+// what it is and what to do.
+bool NotInTheEncoding(char** argv, int i) {
+    std::string shown;
+    for (const char* c = argv[i]; *c; ++c) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(*c));
+        shown += static_cast<unsigned char>(*c) < 0x80 ? std::string(1, *c) : hex;
+    }
+    const std::string argument = "argument " + std::to_string(i) + " (" + shown + ")";
+    const std::string_view role = RoleOf(argv, i);
+    if (role == "title" || role == "author" || role == "group") {
+        return Usage("--" + std::string(role) +
+                     " must be text in this system's character encoding; " + argument + " is not");
+    }
+    std::string advice;
+    if (role.empty()) advice = "; rename the file";
+    if (role == "output") advice = "; choose another name";
+    return Usage(argument + " is not in this system's character encoding" + advice);
 }
 
 // Fills o from the arguments; false on a usage error (already reported). help or version
@@ -169,16 +261,7 @@ bool Parse(int argc, char** argv, Options& o, bool& help, bool& version) {
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
         // A name that does not come back byte for byte would name another file.
-        if (arguments.back().toLocal8Bit() != QByteArray(argv[i])) {
-            std::string shown;
-            for (const char* c = argv[i]; *c; ++c) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(*c));
-                shown += static_cast<unsigned char>(*c) < 0x80 ? std::string(1, *c) : hex;
-            }
-            return Usage("argument " + std::to_string(i) + " (" + shown +
-                         ") is not in this system's character encoding; rename the file");
-        }
+        if (arguments.back().toLocal8Bit() != QByteArray(argv[i])) return NotInTheEncoding(argv, i);
     }
     if (!parser.parse(arguments)) return Usage(Text(parser.errorText()));
     help = parser.isSet(helpOption);
@@ -229,13 +312,9 @@ bool Parse(int argc, char** argv, Options& o, bool& help, bool& version) {
     }
     for (const QString& input : parser.positionalArguments()) o.inputs.push_back(Text(input));
 
-    if (o.inputs.empty()) return Usage("no project file given");
+    if (o.inputs.empty()) return Usage("no input file given");
     o.toFolder = OutputIsFolder(o);
     const bool toFolder = o.toFolder;
-    if (o.output && !toFolder && !o.toStandardOutput &&
-        EndsWithNoCase(*o.output, kProjectExtension)) {
-        return Usage("the output " + *o.output + " ends in .ast: a project is never written over");
-    }
     if (!formatGiven) {
         // The longest extension that ends the name: pic.utf8.ans is for terminals.
         std::size_t chosen = kExportFormats.size();
@@ -255,10 +334,23 @@ bool Parse(int argc, char** argv, Options& o, bool& help, bool& version) {
     }
     const auto outputsPerInput = std::count(o.formats.begin(), o.formats.end(), true);
     if (o.toStandardOutput && (o.inputs.size() > 1 || outputsPerInput > 1)) {
-        return Usage("standard output takes one project and one format");
+        return Usage("standard output takes one input and one format");
     }
     if (o.output && !toFolder && (o.inputs.size() > 1 || outputsPerInput > 1)) {
         return Usage("several outputs need --output to name a folder");
+    }
+    // One output file, of one format: a name ending in .ast is a project's, and only a
+    // project's. (Named after the inputs, the outputs end so exactly when they are projects.)
+    if (o.output && !toFolder && !o.toStandardOutput) {
+        const bool projectName = EndsWithNoCase(*o.output, kProjectExtension);
+        const bool project = o.formats[kProjectFormat];
+        if (projectName && !project) {
+            return Usage("the output " + *o.output +
+                         " ends in .ast, the name of a project: only -f ast writes one");
+        }
+        if (!projectName && project) {
+            return Usage("the output " + *o.output + " of -f ast must end in .ast");
+        }
     }
     if (o.sauce) {
         bool ansi = false;
@@ -269,10 +361,17 @@ bool Parse(int argc, char** argv, Options& o, bool& help, bool& version) {
     return true;
 }
 
+// Standard output is named so in the lines; the writers use the name in messages only.
+constexpr const char* kStandardOutputName = "standard output";
+
 std::string OutputPath(const Options& o, const std::string& input, std::string_view extension) {
+    if (o.toStandardOutput) return kStandardOutputName;
     if (o.output && !o.toFolder) return *o.output;
     fs::path name = fs::path(input).filename();
-    if (EndsWithNoCase(name.string(), kProjectExtension)) name.replace_extension();
+    if (EndsWithNoCase(name.string(), kProjectExtension) ||
+        EndsWithNoCase(name.string(), kAnsiExtension)) {
+        name.replace_extension();
+    }
     const fs::path dir = o.toFolder ? fs::path(*o.output) : fs::path(input).parent_path();
     return (dir / name).string() + std::string(extension);
 }
@@ -281,7 +380,7 @@ std::string FailureLine(const std::string& file, const std::string& reason) {
     return "karvo-export: " + PrintableName(file) + ": " + reason + "\n";
 }
 
-// One output of one project, and why it is not to be written when it is not.
+// One output of one input, and why it is not to be written when it is not.
 struct PlannedOutput {
     std::size_t format;
     std::string path;
@@ -293,17 +392,42 @@ struct Conversion {
     std::vector<PlannedOutput> outputs;
 };
 
+using FileIdentity = std::pair<dev_t, ino_t>;
+
 // A file's identity on its device, when it exists.
-std::optional<std::pair<dev_t, ino_t>> Identity(const std::string& path) {
+std::optional<FileIdentity> Identity(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;
     return std::pair{info.st_dev, info.st_ino};
 }
 
+constexpr const char* kOneOfTheInputs = "is one of the inputs; not written";
+
+// Why standard output is not to be written in the format, or empty. It is written in place:
+// a regular file there that is a project (the shell's ">> pic.ast") would have the project
+// written over. The project format's writer refuses any file there that is not empty.
+std::string StandardOutputRefusal(const Options& o, std::size_t format,
+                                  const std::set<FileIdentity>& inputs) {
+    if (o.standardOutputClosed) return "is closed; not written";
+    struct stat info {};
+    if (::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    if (inputs.count({info.st_dev, info.st_ino})) return kOneOfTheInputs;
+    if (format == kProjectFormat) return {};
+    // The name the shell opened it by, as the system keeps it for the open file.
+    std::array<char, 4096> name{};
+    const ssize_t n = ::readlink("/proc/self/fd/1", name.data(), name.size());
+    if (n > 0 && static_cast<std::size_t>(n) < name.size() &&
+        EndsWithNoCase({name.data(), static_cast<std::size_t>(n)}, kProjectExtension)) {
+        return "leads to " + PrintableName({name.data(), static_cast<std::size_t>(n)}) +
+               ", a project file; not written";
+    }
+    return {};
+}
+
 // Every output of the run, checked against the whole run before any is written, so that
 // the answers do not depend on the order the conversions finish in.
 std::vector<Conversion> Plan(const Options& o) {
-    std::set<std::pair<dev_t, ino_t>> inputs;
+    std::set<FileIdentity> inputs;
     for (const std::string& input : o.inputs) {
         if (const auto id = Identity(input)) inputs.insert(*id);
     }
@@ -315,24 +439,34 @@ std::vector<Conversion> Plan(const Options& o) {
             if (!o.formats[f]) continue;
             PlannedOutput out{f, OutputPath(o, c.input, kExportFormats[f].extension), {}};
             if (o.toStandardOutput) {
+                out.refusal = StandardOutputRefusal(o, f, inputs);
+                c.outputs.push_back(out);
+                continue;
+            }
+            std::error_code unreachable;
+            const std::string finalPath = FinalPath(out.path, unreachable);
+            if (unreachable) {
+                // A loop of links, a folder that may not be searched, a name too long.
+                out.refusal = unreachable.message();
                 c.outputs.push_back(out);
                 continue;
             }
             const auto id = Identity(out.path);
-            std::error_code ignored;
-            // An existing file by its identity, a new one by its full name.
+            // An existing file by its identity (a hard link is another name of it), a new one
+            // by the name its links end at.
             std::string place(1, '#');
             if (id) {
                 place.append(std::to_string(id->first))
                     .append(":")
                     .append(std::to_string(id->second));
             } else {
-                place = fs::weakly_canonical(fs::absolute(out.path, ignored), ignored).string();
+                place = finalPath;
             }
             const auto [first, isNew] = claimed.emplace(place, n);
-            const std::string project = LinkedProject(out.path);
+            // A project is written through a link, but not over a file: its writer sees to it.
+            const std::string project = f == kProjectFormat ? "" : LinkedProject(out.path);
             if (id && inputs.count(*id)) {
-                out.refusal = "is one of the project files; not written";
+                out.refusal = kOneOfTheInputs;
             } else if (!project.empty()) {
                 out.refusal =
                     "leads to " + PrintableName(project) + ", a project file; not written";
@@ -347,7 +481,7 @@ std::vector<Conversion> Plan(const Options& o) {
     return plan;
 }
 
-// One project's outputs, with what they print; each worker thread has one.
+// One input's outputs, with what they print; each worker thread has one.
 class Exporter {
   public:
     explicit Exporter(const Options& o) : options_(o) {}
@@ -359,8 +493,15 @@ class Exporter {
 
     Result run(const Conversion& c) {
         Result result;
-        const FileOutcome loaded = LoadProject(c.input, *picture_, OtherFormats::Refuse);
-        if (!loaded) return {false, FailureLine(c.input, loaded.reason)};
+        OpenedPicture opened = OpenPicture(c.input, ramp_);
+        if (!opened.outcome) return {false, FailureLine(c.input, opened.outcome.reason)};
+        picture_ = std::move(opened.picture);
+        if (opened.content == FileContent::AnsiArt) {
+            // What the reading changed is said, and is no failure: the picture is the file's
+            // as near as KARVO draws it.
+            const std::string note = AnsiReportText(c.input, opened.report);
+            if (!note.empty()) result.lines += "karvo-export: " + note + "\n";
+        }
         const int rows = options_.crop ? RowsAfterCrop(*picture_) : kVisibleRows;
         bool drawn = false;
         for (const PlannedOutput& out : c.outputs) {
@@ -399,13 +540,16 @@ class Exporter {
     }
 
     const Options& options_;
-    std::unique_ptr<Picture> picture_ = std::make_unique<Picture>();
+    // karvo-export has no colour selectors: ANSI art is read with the ones the window starts
+    // with, so a file it exported from that ramp comes back as the same Steps.
+    const Ramp ramp_ = ReadRamp(kStartingSelection);
+    std::unique_ptr<Picture> picture_;
     std::unique_ptr<Image> canvas_;
     std::unique_ptr<Image> preview_;
 };
 
-// Converts on up to options.jobs threads, each taking the next project as it finishes; the
-// lines are printed in the order of the projects, each as soon as those before it are done.
+// Converts on up to options.jobs threads, each taking the next input as it finishes; the
+// lines are printed in the order of the inputs, each as soon as those before it are done.
 bool ConvertAll(const Options& options, const std::vector<Conversion>& plan) {
     std::vector<std::promise<Exporter::Result>> promises(plan.size());
     std::vector<std::future<Exporter::Result>> results;
@@ -414,7 +558,12 @@ bool ConvertAll(const Options& options, const std::vector<Conversion>& plan) {
     const auto work = [&] {
         Exporter exporter(options);
         for (std::size_t i = next++; i < plan.size(); i = next++) {
-            promises[i].set_value(exporter.run(plan[i]));
+            // Whatever goes wrong (memory, say) is this input's failure, one line.
+            try {
+                promises[i].set_value(exporter.run(plan[i]));
+            } catch (const std::exception& e) {
+                promises[i].set_value({false, FailureLine(plan[i].input, e.what())});
+            }
         }
     };
     const std::size_t threads = std::min(plan.size(), static_cast<std::size_t>(options.jobs));
@@ -432,31 +581,60 @@ bool ConvertAll(const Options& options, const std::vector<Conversion>& plan) {
 // A folder named with a final slash is made, with its parents, when it is not there; every
 // output needs it, so a failure is the run's.
 bool MakeOutputFolder(const Options& o) {
-    if (!o.toFolder || fs::is_directory(*o.output)) return true;
+    if (!o.toFolder) return true;
     std::error_code error;
+    if (fs::is_directory(*o.output, error)) return true;
     fs::create_directories(*o.output, error);
     if (!error) return true;
     std::fputs(FailureLine(*o.output, error.message()).c_str(), stderr);
     return false;
 }
 
-}  // namespace
+// What goes to standard output alone (the help, the version); a closed or failing standard
+// output makes it a failure.
+int Show(const std::string& text, const Options& o) {
+    if (o.standardOutputClosed) {
+        std::fputs(FailureLine(kStandardOutputName, "is closed; nothing written").c_str(), stderr);
+        return kExitFailed;
+    }
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fputs(FailureLine(kStandardOutputName, std::strerror(errno)).c_str(), stderr);
+        return kExitFailed;
+    }
+    return kExitOk;
+}
 
-int main(int argc, char** argv) {
-    Options options;
+int Run(int argc, char** argv, Options& options) {
     bool help = false, version = false;
     if (!Parse(argc, argv, options, help, version)) return kExitUsage;
     if (help) {
         std::string usage = kUsage;
         const std::string token = "@FORMATS@";
         usage.replace(usage.find(token), token.size(), ExportFormatNames(", "));
-        std::fputs(usage.c_str(), stdout);
-        return kExitOk;
+        return Show(usage, options);
     }
-    if (version) {
-        std::printf("karvo-export %s\n", KARVO_VERSION);
-        return kExitOk;
-    }
+    if (version) return Show(std::string("karvo-export ") + KARVO_VERSION + "\n", options);
     if (!MakeOutputFolder(options)) return kExitFailed;
     return ConvertAll(options, Plan(options)) ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before anything opens a file: one opened on a closed descriptor 2 would take the lines.
+    const StandardStreams streams = OpenStandardStreams();
+    if (!streams.ok) {
+        std::fputs("karvo-export: /dev/null could not be opened for a closed standard stream\n",
+                   stderr);
+        return kExitFailed;
+    }
+    Options options;
+    options.standardOutputClosed = streams.outputWasClosed;
+    try {
+        return Run(argc, argv, options);
+    } catch (const std::exception& e) {
+        // Nothing is meant to throw; should something, it is one line and a failure, no abort.
+        std::fprintf(stderr, "karvo-export: %s\n", PrintableName(e.what()).c_str());
+        return kExitFailed;
+    }
 }

@@ -1,6 +1,11 @@
 #include "files/export_formats.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "files/ansi_export.h"
+#include "files/atomic_file.h"
+#include "files/project_file.h"
 #include "model/palette.h"
 #include "model/shade_masks.h"
 
@@ -18,6 +23,21 @@ FileOutcome WritePngExport(const std::string& path, const ExportSource& source) 
 FileOutcome WriteTerminalExport(const std::string& path, const ExportSource& source) {
     return ExportTerminalText(path, source.picture, kPalette,
                               {source.rows, nullptr, source.target});
+}
+
+FileOutcome WriteProjectExport(const std::string& path, const ExportSource& source) {
+    // Checked again here, just before the write, however long ago the caller looked.
+    struct stat info {};
+    if (source.target == WriteTarget::StandardOutput) {
+        if (::fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            return FileOutcome::Failure("is a file that is not empty; not written over");
+        }
+    } else if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        return FileOutcome::Failure("exists and is not empty; not written over");
+    }
+    AtomicFile file(path, source.target);
+    file.write(EncodeProject(source.picture));
+    return file.commit();
 }
 
 const ExportFormat* FindExportFormat(std::string_view name) {

@@ -49,8 +49,11 @@ struct ExportFormat {
 FileOutcome WriteAnsiExport(const std::string& path, const ExportSource& source);
 FileOutcome WritePngExport(const std::string& path, const ExportSource& source);
 FileOutcome WriteTerminalExport(const std::string& path, const ExportSource& source);
+// The project file of the picture, whole (rows do not crop it). It is written only where no
+// file or an empty one stands: a project made from another file never replaces one.
+FileOutcome WriteProjectExport(const std::string& path, const ExportSource& source);
 
-inline constexpr std::array<ExportFormat, 3> kExportFormats = {{
+inline constexpr std::array<ExportFormat, 4> kExportFormats = {{
     {"ans",
      kAnsiExtension,
      false,
@@ -65,6 +68,8 @@ inline constexpr std::array<ExportFormat, 3> kExportFormats = {{
      {5, ".PNG", "Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)|*.PNG", "Ctrl+Shift+E"}},
     // For terminals and wherever only UTF-8 text goes; karvo-export's only.
     {"utf8", kTerminalExtension, false, false, WriteTerminalExport, {}},
+    // A project of ANSI art, for karvo-export; the window has "save" for it.
+    {"ast", kProjectExtension, false, false, WriteProjectExport, {}},
 }};
 
 // The row of the name, or nullptr.

@@ -1,6 +1,9 @@
 #include "files/file_names.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 
 namespace karvo {
@@ -25,8 +28,40 @@ bool EndsWithNoCase(std::string_view name, std::string_view end) {
 std::string LinkedProject(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_symlink(path, error)) return {};
-    const std::string target = std::filesystem::weakly_canonical(path, error).string();
+    const std::string target = FinalPath(path, error);
     return !error && EndsWithNoCase(target, kProjectExtension) ? target : std::string();
+}
+
+std::string FinalPath(const std::string& path, std::error_code& error) {
+    namespace fs = std::filesystem;
+    // As many links as the system itself follows in one name (Linux's MAXSYMLINKS).
+    constexpr int kMostLinks = 40;
+    fs::path name = fs::absolute(path, error);
+    for (int links = 0; !error && links <= kMostLinks; ++links) {
+        const fs::path last = name.filename();
+        if (last.empty() || last == "." || last == "..") {
+            const fs::path folder = fs::weakly_canonical(name, error);
+            return error ? std::string() : folder.string();
+        }
+        // weakly_canonical stops following at the first name that is not there; the last
+        // part, a link whose end is missing, is followed here.
+        const fs::path folder = fs::weakly_canonical(name.parent_path(), error);
+        if (error) break;
+        name = folder / last;
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0) {
+            // A file not there yet, or one in a folder not there: the write will say which.
+            if (errno == ENOENT || errno == ENOTDIR) return name.string();
+            error.assign(errno, std::generic_category());
+            break;
+        }
+        if (!S_ISLNK(info.st_mode)) return name.string();
+        const fs::path target = fs::read_symlink(name, error);
+        name = folder / target;  // an absolute target replaces the folder
+        if (links == kMostLinks)
+            error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    }
+    return {};
 }
 
 std::string PrintableName(std::string_view name) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 
 #include "engine/render.h"
 #include "files/ansi_export.h"
+#include "files/ansi_import.h"
+#include "files/picture_file.h"
 #include "files/png_export.h"
 #include "files/project_file.h"
 #include "files/sauce.h"
@@ -32,11 +35,14 @@ struct ProcessRun {
 };
 
 // Runs karvo-export in dir with the arguments (already quoted as the shell needs), after the
-// shell commands of before (which may start a reader in the background: it is waited for).
-ProcessRun Export(const fs::path& dir, const std::string& args, const std::string& before = "") {
+// shell commands of before (which may start a reader in the background: it is waited for, or
+// be a command that runs the program, such as setpriv). The redirections of after come last,
+// so they may close or replace standard output or standard error.
+ProcessRun Export(const fs::path& dir, const std::string& args, const std::string& before = "",
+                  const std::string& after = "") {
     const std::string command = "cd '" + dir.string() + "' && { " + before + " " KARVO_EXPORT " " +
-                                args +
-                                " >stdout.txt 2>stderr.txt; status=$?; wait; exit $status; }";
+                                args + " >stdout.txt 2>stderr.txt " + after +
+                                "; status=$?; wait; exit $status; }";
     const int raw = std::system(command.c_str());
     auto slurp = [&](const char* name) {
         std::ifstream in(dir / name);
@@ -78,6 +84,9 @@ TEST(KarvoExport, UsageErrorsExitTwoAndWriteNothing) {
                                  "-o '' a.ast",
                                  "-f ans -o b.ast a.ast",  // over another project
                                  "-f ans -o B.AsT a.ast",
+                                 "-f ast -o copy.png a.ast",  // a project's name ends in .ast
+                                 "-f ast -o copy a.ast",
+                                 "-o - -f ast,ans a.ast",
                                  "-o - -f ans,png a.ast",
                                  "-o - -f ans a.ast b.ast",
                                  "-j 0 -f ans a.ast",
@@ -155,7 +164,7 @@ TEST(KarvoExport, EachFailureIsOneLineAndTheOthersStillRun) {
     ASSERT_TRUE(SaveProject(dir.file("odd.ans"), Picture()));
     run = Export(dir.path(), "-o odd.ans odd.ans");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "karvo-export: odd.ans: is one of the project files; not written\n");
+    EXPECT_EQ(run.err, "karvo-export: odd.ans: is one of the inputs; not written\n");
     EXPECT_EQ(fs::file_size(dir.path() / "odd.ans"), kProjectFileBytes);
 
     run = Export(dir.path(), "-o no/such/folder.png good.ast");
@@ -199,6 +208,22 @@ Bytes FixedPictureAndItsAnsi(const test::TempDir& dir) {
     EXPECT_TRUE(SaveProject(dir.file("pic.ast"), *test::FixedPicture()));
     EXPECT_EQ(Export(dir.path(), "-f ans -o plain.ans pic.ast").status, 0);
     return test::ReadBytes(dir.path() / "plain.ans");
+}
+
+// ANSI art as another program writes it: colours set only where they change, line breaks, an
+// empty row, only characters and colours KARVO draws exactly.
+const std::string kSmallArt =
+    "\x1b[0;34;47m\xb0\xb1\xb2\xdb\x1b[1;45m \xb0\r\n\r\n\x1b[0m  \x1b[32m\xb2\r\n";
+
+Bytes BytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// The picture the window's "open" makes of the bytes, with the ramp it starts with.
+std::unique_ptr<Picture> Opened(const std::string& text) {
+    auto picture = std::make_unique<Picture>();
+    ReadAnsi(BytesOf(text), ReadRamp(kStartingSelection), *picture);
+    return picture;
 }
 
 TEST(KarvoExport, SauceRecordsAfterTheUnchangedPicture) {
@@ -395,19 +420,27 @@ TEST(KarvoExport, TerminalTextBesideTheOthersIntoANewFolder) {
     EXPECT_EQ(run.err.rfind("karvo-export: plain/sub/: ", 0), 0u) << run.err;
 }
 
-TEST(KarvoExport, AnImageOrAnAnsiFileGivenAsAProjectIsRefused) {
+// What an input is comes from what it holds, whatever its name: a PNG image is refused, a
+// project is a project, and anything else is ANSI art.
+TEST(KarvoExport, AnInputIsWhatItHoldsNotWhatItIsCalled) {
     test::TempDir dir;
     const Bytes ansi = FixedPictureAndItsAnsi(dir);
     ASSERT_EQ(Export(dir.path(), "-f png pic.ast").status, 0);
-    fs::rename(dir.path() / "pic.png", dir.path() / "sky.png");
-    fs::rename(dir.path() / "plain.ans", dir.path() / "art.ans");
-    const ProcessRun run = Export(dir.path(), "-f ans -o out/ sky.png art.ans pic.ast");
+    const Bytes png = test::ReadBytes(dir.path() / "pic.png");
+    test::WriteBytes(dir.path() / "sky.png", png);
+    test::WriteBytes(dir.path() / "sky.ans", png);
+    const std::string art = "\x1b[0;1;37;44m\xb1\xb2 \xdb";
+    test::WriteBytes(dir.path() / "art.ast", BytesOf(art));
+    fs::copy_file(dir.path() / "pic.ast", dir.path() / "project.ans");
+    const ProcessRun run = Export(dir.path(), "-f ans -o out/ sky.png sky.ans art.ast project.ans");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
               "karvo-export: sky.png: is a PNG image, not a KARVO project\n"
-              "karvo-export: art.ans: is an ANSI file, not a KARVO project\n");
-    EXPECT_EQ(test::NamesIn(dir.path() / "out"), std::vector<std::string>{"pic.ans"});
-    EXPECT_EQ(test::ReadBytes(dir.path() / "out/pic.ans"), ansi);
+              "karvo-export: sky.ans: is a PNG image, not a KARVO project\n");
+    EXPECT_EQ(test::NamesIn(dir.path() / "out"),
+              (std::vector<std::string>{"art.ans", "project.ans"}));
+    EXPECT_EQ(test::ReadBytes(dir.path() / "out/project.ans"), ansi);
+    EXPECT_EQ(test::ReadBytes(dir.path() / "out/art.ans"), EncodeAnsi(*Opened(art), kPalette));
 }
 
 // An output that leads, through a link, to a project or to one of the inputs is refused
@@ -424,10 +457,18 @@ TEST(KarvoExport, AnOutputThatLeadsToAProjectIsNotWritten) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "karvo-export: pic.ans: leads to " + dir.file("keep.ast") +
                            ", a project file; not written\n"
-                           "karvo-export: pic.png: is one of the project files; not written\n");
+                           "karvo-export: pic.png: is one of the inputs; not written\n");
     EXPECT_EQ(test::ReadBytes(dir.path() / "keep.ast"), keep);
     EXPECT_EQ(test::ReadBytes(dir.path() / "pic.ast"), pic);
     EXPECT_TRUE(fs::is_symlink(dir.path() / "pic.ans"));
+
+    // A link to a project that is not there yet: writing through it would make one.
+    fs::create_symlink("new.ast", dir.path() / "pic.utf8.ans");
+    const ProcessRun dangling = Export(dir.path(), "-f utf8 pic.ast");
+    EXPECT_EQ(dangling.status, 1);
+    EXPECT_EQ(dangling.err, "karvo-export: pic.utf8.ans: leads to " + dir.file("new.ast") +
+                                ", a project file; not written\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "new.ast"));
 }
 
 // Names are used byte for byte; one that cannot be is a usage error naming the argument.
@@ -442,6 +483,20 @@ TEST(KarvoExport, ANameThatIsNotInTheSystemsEncodingIsAUsageError) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.rfind("karvo-export: argument 4 (out\\xFE.ans) is not", 0), 0u) << run.err;
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"bad\xff.ast", "pic.ast"}));
+
+    // A SAUCE field is text, not a file: no advice to rename anything.
+    for (const char* option : {"--title ", "--author=", "--group "}) {
+        run = Export(dir.path(),
+                     std::string("--sauce ") + option + "\"$(printf 'caf\\351')\" -f ans pic.ast");
+        const std::string name = std::string(option).substr(2, std::strlen(option) - 3);
+        EXPECT_EQ(run.status, 2) << option;
+        EXPECT_EQ(run.err.rfind("karvo-export: --" + name + " must be text in this system's", 0),
+                  0u)
+            << run.err;
+        EXPECT_NE(run.err.find("caf\\xE9)"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("rename"), std::string::npos) << run.err;
+        EXPECT_EQ(Lines(run.err), 2) << run.err;
+    }
 }
 
 // A disk with some room left fails part of the way through the write: said as such.
@@ -479,7 +534,7 @@ TEST(KarvoExport, JobsChangeNothingButTheTime) {
     }
     fs::create_directory(dir.path() / "sub");
     ASSERT_TRUE(SaveProject(dir.file("sub/p1.ast"), Picture()));
-    inputs += " sub/p1.ast garbage";  // a second p1, and a file that is not a project
+    inputs += " sub/p1.ast garbage";  // a second p1, and a file read as ANSI art
     test::WriteBytes(dir.path() / "garbage", {1, 2, 3});
     std::string firstErr;
     std::map<std::string, Bytes> firstFiles;
@@ -495,13 +550,348 @@ TEST(KarvoExport, JobsChangeNothingButTheTime) {
         if (firstErr.empty()) {
             firstErr = run.err;
             firstFiles = files;
-            EXPECT_EQ(Lines(run.err), 3) << run.err;  // missing.ast, and sub/p1's two outputs
-            EXPECT_EQ(files.size(), 14u);             // p0..p5 and garbage, twice
+            // missing.ast, sub/p1's two outputs, and the note on what reading garbage changed
+            EXPECT_EQ(Lines(run.err), 4) << run.err;
+            EXPECT_EQ(files.size(), 14u);  // p0..p5 and garbage, twice
         } else {
             EXPECT_EQ(run.err, firstErr) << jobs;
             EXPECT_TRUE(files == firstFiles) << jobs;
         }
     }
+}
+
+// With standard error closed the next file opened would take descriptor 2, and the lines of
+// the failures would land in an output being written.
+TEST(KarvoExport, AClosedStandardErrorNeverEndsUpInTheOutputs) {
+    test::TempDir dir;
+    std::string inputs;
+    for (int i = 1; i <= 8; ++i) {
+        auto picture = std::make_unique<Picture>();
+        picture->at(i, i).step = i;
+        const std::string n = std::to_string(i);
+        ASSERT_TRUE(SaveProject(dir.file("p" + n + ".ast"), *picture));
+        inputs += " p" + n + ".ast m" + n + ".ast";  // each beside a missing one
+    }
+    const auto files = [&](const char* folder) {
+        std::map<std::string, Bytes> found;
+        for (const std::string& name : test::NamesIn(dir.path() / folder))
+            found[name] = test::ReadBytes(dir.path() / folder / name);
+        return found;
+    };
+    ASSERT_EQ(Export(dir.path(), "-j 2 -f png,ans -o open/" + inputs).status, 1);
+    const std::map<std::string, Bytes> expected = files("open");
+    ASSERT_EQ(expected.size(), 16u);
+    // The lines come while the other thread's outputs are open: a few rounds to give them
+    // every chance.
+    for (int round = 0; round < 3; ++round) {
+        fs::remove_all(dir.path() / "closed");
+        const ProcessRun run =
+            Export(dir.path(), "-j 2 -f png,ans -o closed/" + inputs, "", "2>&-");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.empty()) << run.err;
+        const std::map<std::string, Bytes> written = files("closed");
+        EXPECT_EQ(written.size(), expected.size());
+        for (const auto& [name, bytes] : written) {
+            EXPECT_TRUE(bytes == expected.at(name)) << name << " in round " << round;
+        }
+    }
+}
+
+// Output that is meant for standard output fails when standard output was closed or cannot
+// take it: one line, exit 1, never a silent success.
+TEST(KarvoExport, AClosedOrFullStandardOutputIsAFailure) {
+    test::TempDir dir;
+    ASSERT_TRUE(SaveProject(dir.file("pic.ast"), Picture()));
+    struct Case {
+        std::string args, after, line;
+    };
+    std::vector<Case> cases = {
+        {"--help", ">&-", "is closed; nothing written"},
+        {"--version", ">&-", "is closed; nothing written"},
+        {"-f ans -o - pic.ast", ">&-", "is closed; not written"},
+        {"-f utf8 -o - pic.ast", "<&- >&-", "is closed; not written"},
+    };
+    // The device is made in the test's folder, never aimed at the machine's own.
+    if (geteuid() == 0 && mknod(dir.file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+        for (const char* args : {"--help", "--version", "-f ans -o - pic.ast"})
+            cases.push_back({args, ">full", "No space left on device"});
+    }
+    for (const Case& c : cases) {
+        const ProcessRun run = Export(dir.path(), c.args, "", c.after);
+        EXPECT_EQ(run.status, 1) << c.args << " " << c.after;
+        EXPECT_EQ(run.err, "karvo-export: standard output: " + c.line + "\n")
+            << c.args << " " << c.after;
+    }
+    if (geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+}
+
+// Names that lead nowhere the system can follow (a loop of links, a name longer than the
+// system takes) are one line each, never an abort.
+TEST(KarvoExport, AnOutputThatCannotBeLookedUpIsOneLine) {
+    test::TempDir dir;
+    ASSERT_TRUE(SaveProject(dir.file("pic.ast"), Picture()));
+    fs::create_symlink("loop", dir.path() / "loop");
+    std::string deep;
+    while (deep.size() <= 4096) deep += "a/";  // longer than PATH_MAX
+    const std::pair<std::string, std::string> cases[] = {
+        {"-f ans -o loop pic.ast", "loop: Too many levels of symbolic links"},
+        {"-f ans -o loop/x.ans pic.ast", "loop/x.ans: Too many levels of symbolic links"},
+        {"-f ans,png -o loop/ pic.ast", "loop/: Too many levels of symbolic links"},
+        {"-o loop/x.png pic.ast", "loop/x.png: Too many levels of symbolic links"},
+        {"-f ans -o " + deep + "x.ans pic.ast", deep + "x.ans: File name too long"},
+        {"-f ans,utf8 -o " + deep + " pic.ast", deep + ": File name too long"},
+    };
+    for (const auto& [args, line] : cases) {
+        const ProcessRun run = Export(dir.path(), args);
+        EXPECT_EQ(run.status, 1) << args.substr(0, 40);
+        EXPECT_EQ(run.err, "karvo-export: " + line + "\n") << args.substr(0, 40);
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"loop", "pic.ast"}));
+    }
+}
+
+// A user (not root, who may search any folder) writing under a folder it may not search.
+TEST(KarvoExport, AnOutputInAFolderThatMayNotBeSearchedIsOneLine) {
+    std::string asUser;
+    if (geteuid() == 0) {
+        if (std::system("setpriv --version >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "running as another user needs setpriv";
+        }
+        asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups";  // nobody
+    }
+    test::TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    ASSERT_TRUE(SaveProject(dir.file("pic.ast"), Picture()));
+    ASSERT_EQ(chmod(dir.file("pic.ast").c_str(), 0644), 0);
+    fs::create_directory(dir.path() / "shut");
+    ASSERT_EQ(chmod(dir.file("shut").c_str(), 0), 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"-f ans -o shut/x.ans pic.ast", "shut/x.ans: Permission denied"},
+        {"-f ans -o shut/in/x.ans pic.ast", "shut/in/x.ans: Permission denied"},
+        {"-f ans -o shut/in/ pic.ast", "shut/in/: Permission denied"},
+        {"-f ans -o shut/ pic.ast", "shut/pic.ans: Permission denied"},
+    };
+    for (const auto& [args, line] : cases) {
+        const ProcessRun run = Export(dir.path(), args, asUser);
+        EXPECT_EQ(run.status, 1) << args;
+        EXPECT_EQ(run.err, std::string("karvo-export: ") + line + "\n") << args;
+    }
+    ASSERT_EQ(chmod(dir.file("shut").c_str(), 0700), 0);
+    EXPECT_TRUE(test::NamesIn(dir.path() / "shut").empty());
+}
+
+// An output is the file its links end at, whether that file is there yet or not: through a
+// link that leads nowhere yet, two projects would write one file.
+TEST(KarvoExport, TwoProjectsWritingOneFileThroughADanglingLinkKeepTheFirst) {
+    test::TempDir dir;
+    fs::create_directory(dir.path() / "sub");
+    ASSERT_TRUE(SaveProject(dir.file("pic.ast"), *test::PictureA()));
+    ASSERT_TRUE(SaveProject(dir.file("other.ast"), *test::PictureB()));
+    // Each case: the links made before the run.
+    const std::vector<std::pair<std::string, std::string>> cases[] = {
+        {{"other.ans", "pic.ans"}},
+        {{"via.ans", "pic.ans"}, {"sub/../other.ans", "via.ans"}},
+        {{std::string(dir.path() / "other.ans"), "pic.ans"}},
+    };
+    for (const auto& links : cases) {
+        for (const auto& [target, link] : links) fs::create_symlink(target, dir.path() / link);
+        const ProcessRun run = Export(dir.path(), "-f ans pic.ast other.ast");
+        EXPECT_EQ(run.status, 1) << links[0].first;
+        EXPECT_EQ(run.err,
+                  "karvo-export: other.ans: is the output of both pic.ast and other.ast; "
+                  "written from the first only\n")
+            << links[0].first;
+        EXPECT_EQ(test::ReadBytes(dir.path() / "other.ans"),
+                  EncodeAnsi(*test::PictureA(), kPalette));
+        EXPECT_TRUE(fs::is_symlink(dir.path() / "pic.ans"));
+        for (const char* name : {"other.ans", "pic.ans", "via.ans"}) fs::remove(dir.path() / name);
+    }
+}
+
+// Standard output that the shell opened on one of the projects (appending, or reading and
+// writing) is refused like a named output that is one of them.
+TEST(KarvoExport, StandardOutputOntoOneOfTheProjectsIsNotWritten) {
+    test::TempDir dir;
+    ASSERT_TRUE(SaveProject(dir.file("t.ast"), *test::PictureA()));
+    ASSERT_EQ(::link(dir.file("t.ast").c_str(), dir.file("hard.ast").c_str()), 0);
+    const Bytes kept = test::ReadBytes(dir.path() / "t.ast");
+    for (const char* after : {">>t.ast", "1<>t.ast", ">>hard.ast"}) {
+        const ProcessRun run = Export(dir.path(), "-f ans -o - t.ast", "", after);
+        EXPECT_EQ(run.status, 1) << after;
+        EXPECT_EQ(run.err, "karvo-export: standard output: is one of the inputs; not written\n")
+            << after;
+        EXPECT_EQ(test::ReadBytes(dir.path() / "t.ast"), kept) << after;
+    }
+    // Nor a project that is not one of the inputs.
+    ASSERT_TRUE(SaveProject(dir.file("other.AST"), *test::PictureB()));
+    const Bytes other = test::ReadBytes(dir.path() / "other.AST");
+    const ProcessRun run = Export(dir.path(), "-f ans -o - t.ast", "", ">>other.AST");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "karvo-export: standard output: leads to " + dir.file("other.AST") +
+                           ", a project file; not written\n");
+    EXPECT_EQ(test::ReadBytes(dir.path() / "other.AST"), other);
+}
+
+TEST(KarvoExport, AnsiArtGoesToEveryFormat) {
+    test::TempDir dir;
+    test::WriteBytes(dir.path() / "art.ans", BytesOf(kSmallArt));
+    const auto picture = Opened(kSmallArt);
+    ProcessRun run = Export(dir.path(), "-f ans,png,utf8,ast -o out/ art.ans");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.err.empty()) << run.err;  // read exactly: nothing to say
+    EXPECT_EQ(test::NamesIn(dir.path() / "out"),
+              (std::vector<std::string>{"art.ans", "art.ast", "art.png", "art.utf8.ans"}));
+    EXPECT_EQ(test::ReadBytes(dir.path() / "out/art.ast"), EncodeProject(*picture));
+    EXPECT_EQ(test::ReadBytes(dir.path() / "out/art.ans"), EncodeAnsi(*picture, kPalette));
+    EXPECT_EQ(test::ReadBytes(dir.path() / "out/art.utf8.ans"),
+              BytesOf(EncodeTerminalText(*picture, kPalette)));
+    auto canvas = std::make_unique<Image>(kCanvasWidth, kCanvasHeight);
+    Image preview(kPreviewWidth, kPreviewHeight);
+    RedrawPictureNow(*picture, *canvas, preview);
+    const test::DecodedPng png = test::DecodePng(dir.path() / "out/art.png");
+    ASSERT_TRUE(png.ok);
+    EXPECT_TRUE(png.bytes == test::PngBytesOf(*canvas, false, kCanvasHeight));
+
+    // Beside the input, named after it.
+    run = Export(dir.path(), "-f png art.ans");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::ReadBytes(dir.path() / "art.png"), test::ReadBytes(dir.path() / "out/art.png"));
+}
+
+// An output is named after its input less a final .ans or .ast in any case; one that is the
+// input itself is not written.
+TEST(KarvoExport, AnOutputIsNamedAfterItsInputLessItsExtension) {
+    test::TempDir dir;
+    const std::pair<const char*, const char*> cases[] = {
+        {"art.ans", "art.utf8.ans"},         {"LOUD.ANS", "LOUD.utf8.ans"},
+        {"pic.AsT", "pic.utf8.ans"},         {"plain", "plain.utf8.ans"},
+        {"two.ast.ans", "two.ast.utf8.ans"}, {"art.utf8.ans", "art.utf8.utf8.ans"},
+    };
+    for (const auto& [input, output] : cases) {
+        test::WriteBytes(dir.path() / input, BytesOf(kSmallArt));
+        const ProcessRun run = Export(dir.path(), std::string("-f utf8 -o out/ ") + input);
+        EXPECT_EQ(run.status, 0) << input << ": " << run.err;
+        EXPECT_EQ(test::NamesIn(dir.path() / "out"), std::vector<std::string>{output}) << input;
+        fs::remove_all(dir.path() / "out");
+    }
+    const ProcessRun run = Export(dir.path(), "-f ans art.ans");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "karvo-export: art.ans: is one of the inputs; not written\n");
+    EXPECT_EQ(test::ReadBytes(dir.path() / "art.ans"), BytesOf(kSmallArt));
+}
+
+// What the reading changed is one line; the outputs are still written and the run succeeds.
+TEST(KarvoExport, WhatReadingAnsiArtChangedIsOneNoteLine) {
+    test::TempDir dir;
+    std::string tall = "\x1b[0;33;40m\xdc";  // the lower half block: not a shade KARVO draws
+    for (int row = 1; row <= 1002; ++row) tall += "\r\n\xb1";  // rows 1000 to 1002 left out
+    test::WriteBytes(dir.path() / "tall.ans", BytesOf(tall));
+    test::WriteBytes(dir.path() / "small.ans", BytesOf(kSmallArt));
+    const ProcessRun run = Export(dir.path(), "-f ast,ans -o out/ tall.ans small.ans");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "karvo-export: tall.ans: 1 Cell uses a character KARVO does not draw and was given "
+              "the nearest shade; 3 rows past row 1000 were left out.\n");
+    EXPECT_EQ(test::NamesIn(dir.path() / "out"),
+              (std::vector<std::string>{"small.ans", "small.ast", "tall.ans", "tall.ast"}));
+    EXPECT_EQ(test::ReadBytes(dir.path() / "out/tall.ast"), EncodeProject(*Opened(tall)));
+}
+
+// -f ast makes a project where none is: no file, an empty one, or standard output; it
+// writes over no file that holds anything, whatever its name and by whatever way.
+TEST(KarvoExport, AProjectIsWrittenOnlyWhereNoFileOrAnEmptyOneStands) {
+    test::TempDir dir;
+    test::WriteBytes(dir.path() / "art.ans", BytesOf(kSmallArt));
+    const Bytes project = EncodeProject(*Opened(kSmallArt));
+    const Bytes kept = {1, 2, 3};
+    test::WriteBytes(dir.path() / "art.ast", kept);
+    fs::create_symlink("art.ast", dir.path() / "link.ast");
+    struct Refused {
+        const char* args;
+        const char* after;
+        const char* line;
+    };
+    const Refused refused[] = {
+        {"-f ast art.ans", "", "art.ast: exists and is not empty; not written over"},
+        {"-o link.ast art.ans", "", "link.ast: exists and is not empty; not written over"},
+        {"-f ast -o - art.ans", ">>art.ast",
+         "standard output: is a file that is not empty; not written over"},
+        {"-f ast -o - art.ans", "1<>art.ast",
+         "standard output: is a file that is not empty; not written over"},
+    };
+    for (const Refused& r : refused) {
+        const ProcessRun run = Export(dir.path(), r.args, "", r.after);
+        EXPECT_EQ(run.status, 1) << r.args << " " << r.after;
+        EXPECT_EQ(run.err, std::string("karvo-export: ") + r.line + "\n") << r.after;
+        EXPECT_EQ(test::ReadBytes(dir.path() / "art.ast"), kept) << r.args << " " << r.after;
+    }
+
+    // An empty file, a new one named by -o (the format from its extension), standard output
+    // and a file the shell makes for it.
+    test::WriteBytes(dir.path() / "art.ast", {});
+    ProcessRun run = Export(dir.path(), "-f ast art.ans");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::ReadBytes(dir.path() / "art.ast"), project);
+    run = Export(dir.path(), "-o Copy.AST art.ans");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::ReadBytes(dir.path() / "Copy.AST"), project);
+    run = Export(dir.path(), "-f ast -o - art.ans");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(BytesOf(run.out) == project);
+    run = Export(dir.path(), "-f ast -o - art.ans", "", ">piped.ast");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::ReadBytes(dir.path() / "piped.ast"), project);
+}
+
+// ANSI file -> project -> ANSI file gives the same bytes; a picture painted with the ramp the
+// window starts with comes back Cell for Cell.
+TEST(KarvoExport, AnAnsiFileMadeIntoAProjectExportsTheSameBytes) {
+    auto painted = std::make_unique<Picture>();
+    const Ramp ramp = ReadRamp(kStartingSelection);
+    for (int y = 0; y < kVisibleRows; ++y) {
+        for (int x = 0; x < kVisibleColumns; ++x) {
+            painted->at(x, y) = Cell{(x + y / 3) % 12, static_cast<std::int32_t>(ramp.colours[0]),
+                                     static_cast<std::int32_t>(ramp.colours[1]),
+                                     static_cast<std::int32_t>(ramp.colours[2]),
+                                     static_cast<std::int32_t>(ramp.colours[3])};
+        }
+    }
+    const std::pair<const char*, const Picture*> pictures[] = {{"painted", painted.get()},
+                                                               {"fixed", nullptr}};
+    const auto fixed = test::FixedPicture();
+    for (const auto& [name, picture] : pictures) {
+        for (const char* options : {"", "--crop "}) {
+            test::TempDir dir;
+            ASSERT_TRUE(SaveProject(dir.file("pic.ast"), picture ? *picture : *fixed));
+            ASSERT_EQ(Export(dir.path(), std::string(options) + "-f ans pic.ast").status, 0);
+            ProcessRun run = Export(dir.path(), "-f ast -o back/ pic.ans");
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(run.err.empty()) << name << ": " << run.err;
+            run = Export(dir.path(), std::string(options) + "-f ans back/pic.ast");
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(test::ReadBytes(dir.path() / "back/pic.ans"),
+                      test::ReadBytes(dir.path() / "pic.ans"))
+                << name << " " << options;
+            if (picture) {
+                EXPECT_EQ(test::ReadBytes(dir.path() / "back/pic.ast"),
+                          test::ReadBytes(dir.path() / "pic.ast"))
+                    << options;
+            }
+        }
+    }
+}
+
+// Past 64 MB a file is no ANSI art anyone made: refused before it is read (the file is sparse,
+// so the test writes almost nothing).
+TEST(KarvoExport, AnsiArtLargerThan64MbIsRefused) {
+    test::TempDir dir;
+    test::WriteBytes(dir.path() / "big.ans", BytesOf("\x1b[0m"));
+    fs::resize_file(dir.path() / "big.ans", kMaxAnsiFileBytes + 1);
+    test::WriteBytes(dir.path() / "small.ans", BytesOf(kSmallArt));
+    const ProcessRun run = Export(dir.path(), "-f ans,ast -o out/ big.ans small.ans");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "karvo-export: big.ans: larger than 64 MB, too large for ANSI art\n");
+    EXPECT_EQ(test::NamesIn(dir.path() / "out"),
+              (std::vector<std::string>{"small.ans", "small.ast"}));
 }
 
 }  // namespace
