@@ -10,7 +10,14 @@ namespace karvo {
 
 void MainWindow::route(const Event& event) {
     // A modal dialog inside a row runs Qt's loop, which may deliver the timer or a selector
-    // change: those wait until the event being routed has been through the table.
+    // change. The timer's tick saves at once: nothing changes the picture while a dialog is
+    // open (it ended any stroke as it opened), and a crash behind a box left open for an hour
+    // would otherwise lose that hour. The rest waits until the event being routed has been
+    // through the table.
+    if (routing_ && event.kind == EventKind::Timer && event.source == kAutosaveTimerId) {
+        keeper_.autosave();
+        return;
+    }
     pending_.push_back(event);
     if (routing_) return;
     routing_ = true;
@@ -31,44 +38,54 @@ void MainWindow::runRoutingTable(const Event& e) {
     const bool pressed = e.type == EventType::LeftPressed || e.type == EventType::RightPressed;
     // Autosave: every tick, whether or not anything changed.
     if (e.kind == EventKind::Timer && e.source == kAutosaveTimerId) keeper_.autosave();
+    // A press with no other button held while a stroke is under way: that stroke's release
+    // was missed, and it ends before this one begins.
+    if (canvas && ((e.type == EventType::LeftPressed && !e.rightHeld) ||
+                   (e.type == EventType::RightPressed && !e.leftHeld))) {
+        interruptStroke();
+    }
     // Stroke begins: the first press on the Canvas (or a move with a button held) opens an
     // undo step; later presses and moves belong to it.
-    if (canvas && (pressed || e.leftHeld || e.rightHeld)) state().history.beginStep();
-    // Left action, then right action: one move with both buttons held runs both.
-    if (canvas &&
-        (e.type == EventType::LeftPressed || (e.type == EventType::PointerMoved && e.leftHeld))) {
-        action(e, MouseButton::Left);
-    }
-    if (canvas &&
-        (e.type == EventType::RightPressed || (e.type == EventType::PointerMoved && e.rightHeld))) {
-        action(e, MouseButton::Right);
-    }
+    if (canvas && (pressed || e.leftHeld || e.rightHeld)) beginStroke();
+    // The tool: the brush's left action then its right action, a fill, select, the
+    // gradient, or the floating block, each a class of its own (canvas_tools.cpp).
+    if (canvas && e.type != EventType::MiddlePressed) canvasEvent(e);
     // Middle press: the Cell's Ramp and Step into the controls, unless a stroke is being made.
     if (canvas && e.type == EventType::MiddlePressed && !e.leftHeld && !e.rightHeld) {
         pickFromCell(e);
     }
     // Stroke ends: no button held any more on the Canvas.
-    if (canvas && !e.leftHeld && !e.rightHeld) state().history.endStep(state().picture);
-    // Undo and redo keys; nothing while a stroke is being made.
+    if (canvas && !e.leftHeld && !e.rightHeld) endStroke();
+    // Undo and redo keys; during a stroke they wait for its end.
     if (control && (e.source == kUndoKeyId || e.source == kRedoKeyId)) {
-        moveInHistory(e.source == kUndoKeyId ? HistoryMove::Undo : HistoryMove::Redo);
+        const HistoryMove move = e.source == kUndoKeyId ? HistoryMove::Undo : HistoryMove::Redo;
+        // Ctrl+Z drops a gradient being dragged, or a floating block, and does nothing more.
+        if (move == HistoryMove::Undo && (dropDrag() || floating())) {
+            dropFloating();
+        } else if (strokeUnderWay()) {
+            waitingMoves_.push_back(move);
+        } else {
+            moveInHistory(move);
+        }
     }
     // Brush keys: one size larger or smaller, the mirror on or off.
     if (control && (e.source == kBrushLargerKeyId || e.source == kBrushSmallerKeyId ||
                     e.source == kMirrorKeyId)) {
         changeBrush(e.source);
     }
-    // Step keys: as a click on that tile of the strip.
+    // Step keys: as a click on that tile of the strip. The gradient stays the tool: its
+    // Steps start from the strip's.
     if (control && e.source == kStepKeyId) {
-        toolSelector()->setCurrentIndex(kPaint);
+        if (toolSelector()->currentIndex() != kGradient) toolSelector()->setCurrentIndex(kPaint);
         state().selectedStep = e.x;
         showSelectedStep();
     }
     // Tool keys: the item of the tool selector.
     if (control && e.source == kToolKeyId) toolSelector()->setCurrentIndex(e.x);
-    // Strip: any event of it chooses "paint", then the Step under the pointer.
+    // Strip: any event of it chooses "paint" (unless the gradient is chosen), then the Step
+    // under the pointer.
     if (control && e.source == kStepStripViewId) {
-        toolSelector()->setCurrentIndex(kPaint);
+        if (toolSelector()->currentIndex() != kGradient) toolSelector()->setCurrentIndex(kPaint);
         selectStep();
     }
     // Colour selectors: any event of one reads the Ramp and rebuilds the tiles.
@@ -77,10 +94,17 @@ void MainWindow::runRoutingTable(const Event& e) {
     }
     // Side panel (wide layout): back on the first tab, the Step under the pointer again.
     if (control && e.source == kSidePanelId && sidePanel()) tabChanged();
+    // The view: zoom, the scrolling keys, a press on the pane, the reference image.
+    if (control || e.kind == EventKind::Menu) viewEvent(e);
+    // The blocks, the fill and the gradient's smoothing.
+    if (control && e.source >= kFillKeyId && e.source <= kPasteKeyId) blockKey(e.source, e.x);
     // Every turn: the pane follows the scroll.
     followScroll();
 
+    // The end: a stroke under way ends first, with the undo and redo pressed during it, so
+    // that the picture kept is the one the user left.
     if (e.kind == EventKind::CloseRequest || quitFlag_) {
+        endStroke();
         exitProgram(e.kind == EventKind::CloseRequest && e.source == kSignalId);
     }
 }

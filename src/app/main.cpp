@@ -1,10 +1,19 @@
 // karvo and karvo-wide: one window each, in the layout the build of the executable names.
-// They take no arguments; the picture lives in autosave.ast of the current folder.
+// The picture lives in autosave.ast of the current folder; a FILE given opens over it, in the
+// window that already holds the folder when there is one.
 #include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "app/file_handoff.h"
 #include "app/main_window.h"
 #include "app/signals.h"
+#include "files/standard_streams.h"
 
 namespace {
 
@@ -17,18 +26,71 @@ void SaveAtExit() {
     if (gKeeper && !gKeeper->ended()) gKeeper->endUnasked();
 }
 
+constexpr int kUsageStatus = 2;
+constexpr const char* kUsage =
+    "usage: %s [FILE]\n"
+    "Opens the picture of the current folder, then FILE (a KARVO project or ANSI art) over it;\n"
+    "a window that already holds this folder opens FILE instead.\n";
+
+// The command line once Qt has taken its own options out: [--] [FILE].
+struct Arguments {
+    std::optional<std::string> file;
+    bool help = false;
+    const char* unexpected = nullptr;  // the first argument that is none of these
+};
+
+Arguments ReadArguments(int argc, char** argv) {
+    Arguments read;
+    bool options = true;  // until "--"
+    for (int i = 1; i < argc && !read.unexpected; ++i) {
+        const std::string_view argument = argv[i];
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && (argument == "--help" || argument == "-h")) {
+            read.help = true;
+        } else if ((options && argument.size() > 1 && argument[0] == '-') || read.file) {
+            read.unexpected = argv[i];
+        } else {
+            read.file = std::string(argument);
+        }
+    }
+    return read;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed descriptor 2 would go to the next file or socket opened, and Qt's warnings with it.
+    if (!karvo::OpenStandardStreams().ok) return 1;
     QApplication app(argc, argv);
     QApplication::setApplicationName("karvo");  // the rescue folder: ~/.local/share/karvo
+    const Arguments arguments = ReadArguments(argc, argv);
+    const QByteArray program =
+        QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLocal8Bit();
+    if (arguments.unexpected) {
+        std::fprintf(stderr, "%s: unexpected argument %s\n", program.constData(),
+                     arguments.unexpected);
+        std::fprintf(stderr, kUsage, program.constData());
+        return kUsageStatus;
+    }
+    if (arguments.help) {
+        std::printf(kUsage, program.constData());
+        return 0;
+    }
+    const std::optional<std::string>& file = arguments.file;
+    karvo::StartInFolder starting;
+    if (file && karvo::HandOff(*file)) return 0;
     karvo::MainWindow window(karvo::Layout::KARVO_WINDOW_LAYOUT);
     if (window.refused()) return 1;
+    const karvo::HandoffServer handoff(window);
+    starting.release();
     // A signal ends the program as the window's close request does, the exit save first.
     const karvo::CloseOnSignals closeOnSignals([&window] { window.endBySignal(); });
     gKeeper = &window.keeper();
     std::atexit(SaveAtExit);
     window.show();
+    // In the first turn of the loop, over the window shown: its messages need it on screen.
+    if (file) QTimer::singleShot(0, &window, [&] { window.openFromFileManager(*file); });
     app.exec();
     gKeeper = nullptr;
     return 0;

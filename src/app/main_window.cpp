@@ -52,7 +52,10 @@ MainWindow::MainWindow(Layout layout, std::unique_ptr<Requesters> requesters)
     buildControlRow(sink);
     buildMenuBar();
     buildKeys();
+    buildView();
+    buildTools();
     rebuildTiles();
+    requesters_->onOpen([this] { interruptStroke(); });
     if (!keeper_.lockTheFolder()) {
         autosaveTimer_.stop();
     } else if (keeper_.loadTheAutosave()) {
@@ -84,7 +87,7 @@ void MainWindow::buildWindow() {
 void MainWindow::buildPaneAndCanvas(const EventSink& sink) {
     // The Preview and the pane's image are black until something is drawn.
     RefreshPaneImage(state_->preview, 0, places_.paneImageHeight, state_->previewPane);
-    previewPane_ = new ImageView(state_->previewPane, surface_);
+    previewPane_ = new PaneView(state_->previewPane, surface_, sink);
     previewPane_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     previewPane_->setLineWidth(2);
     previewPane_->setGeometry(places_.previewPane);
@@ -129,13 +132,15 @@ void MainWindow::buildControlRow(const EventSink& sink) {
     }
 
     toolSelector_ = new QComboBox(row);
-    toolSelector_->addItems({"lighten", "darken", "paint"});
+    toolSelector_->addItems({"lighten", "darken", "paint", "select", "gradient"});
     toolSelector_->setCurrentIndex(kLighten);
     toolSelector_->setGeometry(places_.toolSelector);
     toolSelector_->setToolTip(QString::fromStdString(ToolTip(kLighten)));
     // Only the tip follows the tool here: the tool itself is read where it is used.
-    connect(toolSelector_, &QComboBox::currentIndexChanged, this,
-            [this](int item) { toolSelector_->setToolTip(QString::fromStdString(ToolTip(item))); });
+    connect(toolSelector_, &QComboBox::currentIndexChanged, this, [this](int item) {
+        toolSelector_->setToolTip(QString::fromStdString(ToolTip(item)));
+        showToolOutline();
+    });
 
     if (sidePanel_) {
         for (const char* label : {"Paint", "dummy2", "dummy3", "dummy4"}) {
@@ -178,6 +183,7 @@ void MainWindow::buildMenuBar() {
         action->setShortcut(key);
         action->setShortcutContext(Qt::WindowShortcut);
     };
+    item(file, "new", kMenuNew, QKeySequence::New);
     item(file, "open", kMenuOpen, QKeySequence::Open);
     item(file, "save", kMenuSave, QKeySequence::Save);
     file->addSeparator();
@@ -188,6 +194,8 @@ void MainWindow::buildMenuBar() {
              format.menu.id,
              QKeySequence(QString::fromUtf8(format.menu.key.data(), format.menu.key.size())));
     }
+    item(file, "reference image\u2026", kMenuReferenceImage);
+    item(file, "drop reference image", kMenuDropReferenceImage);
     file->addSeparator();
     item(file, "erase temporary file", kMenuEraseTemporaryFile);
     file->addSeparator();
@@ -225,20 +233,26 @@ void MainWindow::buildKeys() {
     key({QKeySequence(Qt::Key_L)}, kToolKeyId, kLighten);
     key({QKeySequence(Qt::Key_D)}, kToolKeyId, kDarken);
     key({QKeySequence(Qt::Key_P)}, kToolKeyId, kPaint);
+    key({QKeySequence(Qt::Key_S)}, kToolKeyId, kSelect);
+    key({QKeySequence(Qt::Key_G)}, kToolKeyId, kGradient);
+    // The blocks, the fill and the gradient's smoothing.
+    key({QKeySequence(Qt::Key_F)}, kFillKeyId);
+    key({QKeySequence(Qt::Key_T)}, kSmoothingKeyId);
+    key({QKeySequence(Qt::Key_Escape)}, kEscapeKeyId);
+    key({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, kEnterKeyId);
+    key({QKeySequence(Qt::Key_Delete)}, kDeleteKeyId);
+    key({QKeySequence(Qt::Key_H)}, kFlipKeyId, 0);
+    key({QKeySequence(Qt::Key_V)}, kFlipKeyId, 1);
+    key({QKeySequence(Qt::CTRL | Qt::Key_A)}, kSelectAllKeyId);
+    key({QKeySequence(Qt::CTRL | Qt::Key_C)}, kCopyKeyId);
+    key({QKeySequence(Qt::CTRL | Qt::Key_X)}, kCutKeyId);
+    key({QKeySequence(Qt::CTRL | Qt::Key_V)}, kPasteKeyId);
 }
 
 Ramp MainWindow::selectorRamp() const {
     std::array<int, 4> items{};
     for (std::size_t i = 0; i < 4; ++i) items[i] = selectors_[i]->currentIndex();
     return ReadRamp(items);
-}
-
-void MainWindow::action(const Event& event, MouseButton button) {
-    const ActionOutcome outcome = ApplyAction(*state_, selectorRamp(), button,
-                                              toolSelector_->currentIndex(), event.x, event.y);
-    label_->setCoordinates(outcome.coordinatesText);
-    for (const CellPos cell : outcome.stored) canvas_->updateCell(cell.x, cell.y);
-    if (!outcome.stored.empty()) refreshPreviewPane();
 }
 
 void MainWindow::selectStep() {
@@ -296,7 +310,8 @@ void MainWindow::rebuildTiles() {
 }
 
 void MainWindow::followScroll() {
-    if (FollowScroll(scrollArea_->verticalScrollBar()->value(), state_->previewOffset)) {
+    const int top = canvas_->canvasPixelAt({0, scrollArea_->verticalScrollBar()->value()}).y();
+    if (FollowScroll(top, state_->previewOffset)) {
         refreshPreviewPane();
     }
 }
@@ -309,10 +324,19 @@ void MainWindow::refreshPreviewPane() {
 
 void MainWindow::changeBrush(int key) {
     Brush& brush = state_->brush;
+    // [ and ] leave the fill for the square, at the size it had.
+    if (fillMode_ && key != kMirrorKeyId) {
+        fillMode_ = false;
+        fillOutline_.reset();
+        canvas_->update();
+        showToolOutline();
+        return;
+    }
     if (key == kBrushLargerKeyId) brush.size = std::min(brush.size + 2, Brush::kLargest);
     if (key == kBrushSmallerKeyId) brush.size = std::max(brush.size - 2, Brush::kSmallest);
     if (key == kMirrorKeyId) brush.mirror = !brush.mirror;
     canvas_->brushChanged();
+    showReadout();
 }
 
 void MainWindow::redrawAll() {
@@ -329,6 +353,25 @@ void MainWindow::moveInHistory(HistoryMove move) {
     RedrawCellsLater(s.picture, s.canvas, s.preview, written);
     canvas_->update();  // paints what is in view; the rest is drawn when shown
     refreshPreviewPane();
+}
+
+void MainWindow::beginStroke() {
+    state_->history.beginStep();
+}
+
+void MainWindow::endStroke() {
+    // The tool may have ended the step itself; the waiting undo and redo run either way.
+    if (state_->history.stepOpen()) state_->history.endStep(state_->picture);
+    while (!waitingMoves_.empty()) {
+        const HistoryMove move = waitingMoves_.front();
+        waitingMoves_.pop_front();
+        moveInHistory(move);
+    }
+}
+
+void MainWindow::interruptStroke() {
+    interruptTools();
+    endStroke();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

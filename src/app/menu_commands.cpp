@@ -9,12 +9,14 @@
 #include "app/main_window.h"
 #include "files/export_formats.h"
 #include "files/file_names.h"
+#include "files/ansi_import.h"
+#include "files/picture_file.h"
 #include "files/project_file.h"
 
 namespace karvo {
 namespace {
 
-const FileRequest kOpenRequest{"open file", "*.ast", "*.ast"};
+const FileRequest kOpenRequest{"open file", "*.ast", "*.ast;;ANSI file (*.ans *.ANS)"};
 const FileRequest kSaveRequest{"save file", "*.ast", "*.ast"};
 
 static_assert(kExportFormats[0].name == "ans" && kExportFormats[0].menu.id == kMenuExportAnsi);
@@ -77,23 +79,33 @@ void MainWindow::exportAs(const ExportFormat& format) {
     reportFailure("could not export", path, outcome);
 }
 
+// A project or ANSI art, told apart by what the file holds; a PNG image is refused.
 void MainWindow::openProject(const std::string& path) {
-    auto loaded = std::make_unique<Picture>();
-    const FileOutcome outcome = LoadProject(path, *loaded, OtherFormats::Refuse);
-    if (outcome.kind == FailureKind::NotAProject) {
-        const std::string name = std::filesystem::path(path).filename().string();
-        requesters_->message("KARVO",
-                             QString::fromStdString(PrintableName(name) + " " + outcome.reason));
+    const OpenedPicture opened = OpenPicture(path, state_->tileTable.ramp);
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (opened.outcome.kind == FailureKind::NotAProject) {
+        requesters_->message(
+            "KARVO", QString::fromStdString(PrintableName(name) + " " + opened.outcome.reason));
         return;
     }
-    reportFailure("could not open", path, outcome);
-    if (!outcome) return;
-    state_->history.replaceAsStep(state_->picture, *loaded);
+    reportFailure("could not open", path, opened.outcome);
+    if (!opened.outcome || !opened.picture) return;
+    state_->history.replaceAsStep(state_->picture, *opened.picture);
+    forgetTools();
     redrawAll();
+    if (opened.content == FileContent::AnsiArt) {
+        const std::string note = AnsiReportText(PrintableName(name), opened.report);
+        if (!note.empty()) requesters_->message("KARVO", QString::fromStdString(note));
+    }
 }
 
 void MainWindow::runMenuCommand(int item) {
+    // A floating block is never lost: whatever writes or replaces the picture lays it first.
+    if (item != kMenuAbout && item != kMenuEraseTemporaryFile) layFloating();
     switch (item) {
+        case kMenuNew:
+            newPicture();
+            break;
         case kMenuOpen: {
             const QString answer = requesters_->openFile(kOpenRequest);
             if (answer.isEmpty()) return;
@@ -105,7 +117,9 @@ void MainWindow::runMenuCommand(int item) {
             if (answer.isEmpty()) return;
             const std::string path = Answered(answer, kProjectExtension);
             if (!mayReplace(path)) return;
-            reportFailure("could not save", path, SaveProject(path, state_->picture));
+            const FileOutcome saved = SaveProject(path, state_->picture);
+            keeper_.noteOwnWrite(path);  // saved as autosave.ast, it is no change on disk
+            reportFailure("could not save", path, saved);
             break;
         }
         case kMenuQuit:

@@ -72,7 +72,6 @@ bool PictureKeeper::lockTheFolder() {
     }
     if (!held) {
         lock_.reset();
-        unlocked_ = true;
         requesters_.message("KARVO", QString("this folder could not be locked: %1; a second "
                                              "window here will not be kept out")
                                          .arg(QString::fromStdString(WhyNoFile(lockPath))));
@@ -90,6 +89,7 @@ bool PictureKeeper::lockTheFolder() {
 
 bool PictureKeeper::loadTheAutosave() {
     if (refused_) return false;
+    read_ = true;
     const std::string path = AutosavePath();
     const FileOutcome outcome = LoadProject(path, picture_);
     noteAutosave(path);
@@ -131,7 +131,7 @@ FileOutcome PictureKeeper::saveRescueCopy(std::string& path) {
         path = name.toStdString();
         if (!claimed) return FileOutcome::Failure(std::strerror(errno));
     }
-    return SaveProject(path, picture_);
+    return SaveProject(path, pictureToKeep());
 }
 
 std::string PictureKeeper::savePath() const {
@@ -139,40 +139,70 @@ std::string PictureKeeper::savePath() const {
 }
 
 PictureKeeper::Stamp PictureKeeper::StampOf(const std::string& path) {
+    const auto stamp = [](const struct stat& info) {
+        return FileStamp{.exists = true,
+                         .link = S_ISLNK(info.st_mode),
+                         .device = info.st_dev,
+                         .inode = info.st_ino,
+                         .size = info.st_size,
+                         .modified = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
+    };
+    Stamp result;
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return {};
-    return {true, info.st_dev, info.st_ino, info.st_size,
-            info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
+    if (::lstat(path.c_str(), &info) == 0) result.name = stamp(info);
+    if (::stat(path.c_str(), &info) == 0) result.leadsTo = stamp(info);
+    return result;
 }
 
 void PictureKeeper::noteAutosave(const std::string& path) {
     if (path == AutosavePath()) autosaveStamp_ = StampOf(path);
 }
 
+void PictureKeeper::noteOwnWrite(const std::string& path) {
+    const Stamp written = StampOf(path);
+    const Stamp autosave = StampOf(AutosavePath());
+    if (written.leadsTo.exists && written.leadsTo == autosave.leadsTo) autosaveStamp_ = autosave;
+}
+
+void PictureKeeper::tell(const QString& text) {
+    std::fprintf(stderr, "karvo: %s\n", text.toLocal8Bit().constData());
+    if (!quiet_) requesters_.message("KARVO", text);
+}
+
 std::string PictureKeeper::pathToSave() {
     const std::string path = savePath();
-    if (!unlocked_ || path != AutosavePath() || StampOf(path) == autosaveStamp_) return path;
-    // Another window has written it meanwhile: its picture stays, this one goes elsewhere.
+    if (path != AutosavePath()) return path;
+    const Stamp now = StampOf(path);
+    // Nothing there is nothing to write over; the same file as before is this window's.
+    if (!now.name.exists || now == autosaveStamp_) return path;
+    // Another window has written it meanwhile, or a link into somewhere else stands there
+    // now: what it holds stays, and this window's picture goes elsewhere from now on.
     saveRescueCopy(rescueInstead_);
-    const QString told = QString(
-                             "%1 has changed on disk since this window last read or wrote "
-                             "it, so it is not written over: this window saves the "
-                             "picture to %2.")
-                             .arg(Shown(path), Shown(rescueInstead_));
-    std::fprintf(stderr, "karvo: %s\n", told.toLocal8Bit().constData());
-    requesters_.message("KARVO", told);
+    QString why = QString(
+                      "%1 has changed on disk since this window last read or wrote it, so "
+                      "it is not written over")
+                      .arg(Shown(path));
+    if (now.name.link && !autosaveStamp_.name.link) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(path, error).string();
+        why = QString(
+                  "%1 has become a link to %2 since this window last read or wrote it, so "
+                  "nothing is written through it")
+                  .arg(Shown(path), Shown(target));
+    }
+    tell(QString("%1: this window saves the picture to %2.").arg(why, Shown(rescueInstead_)));
     return rescueInstead_;
 }
 
 FileOutcome PictureKeeper::save(std::string& path) {
     path = pathToSave();
-    const FileOutcome outcome = SaveProject(path, picture_);
+    const FileOutcome outcome = SaveProject(path, pictureToKeep());
     if (outcome) noteAutosave(path);
     return outcome;
 }
 
 void PictureKeeper::autosave() {
-    if (refused_ || ended_) return;
+    if (refused_ || ended_ || !read_) return;
     std::string path;
     const FileOutcome outcome = save(path);
     if (outcome) {
@@ -210,13 +240,14 @@ void PictureKeeper::release() {
 void PictureKeeper::endUnasked() {
     if (ended_) return;
     // A signal ends the program whatever happens: stderr is all it can leave on the way.
-    if (!refused_) saveWherever();
+    quiet_ = true;
+    if (!refused_ && read_) saveWherever();
     release();
 }
 
 bool PictureKeeper::endOnRequest() {
     if (ended_) return true;
-    if (refused_) {
+    if (refused_ || !read_) {
         release();
         return true;
     }
@@ -227,8 +258,10 @@ bool PictureKeeper::endOnRequest() {
         return true;
     }
     if (!endFailedOnce_) {
-        // Losing the picture without a word is worse than staying open once more.
+        // Losing the picture without a word is worse than staying open once more. What is
+        // said here the timer's next failure need not say again.
         endFailedOnce_ = true;
+        autosaveFailureShown_ = true;
         requesters_.message(
             "KARVO",
             QString("The picture could not be saved to %1: %2.\n\nSave it under "
@@ -246,8 +279,8 @@ bool PictureKeeper::endOnRequest() {
                            QString::fromStdString(rescued.reason));
     std::fprintf(stderr, "karvo: %s\n", told.toLocal8Bit().constData());
     if (rescued) {
+        release();  // first: a tick while the message is open has nothing more to do
         requesters_.message("KARVO", told);
-        release();
         return true;
     }
     endWithoutSaving_ = true;

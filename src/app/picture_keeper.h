@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,17 +27,25 @@ class PictureKeeper {
     // Two windows in one folder would each write autosave.ast. False when another KARVO
     // window holds this folder: that has been said, and this keeper reads and writes nothing.
     // A lock without a live process's id is taken over. A lock that cannot be made (a full
-    // disk, a folder in its place) is said once; autosave.ast is then never written over
-    // once it has changed on disk since this keeper last read or wrote it.
+    // disk, a folder in its place) is said once. Locked or not, autosave.ast is never written
+    // over once it has changed on disk since this keeper last read or wrote it (a lock can be
+    // deleted), nor through a link that was not there then.
     bool lockTheFolder();
     bool refused() const { return refused_; }
+    // The folder's lock is this keeper's now: not after the end, nor when none could be made.
+    bool locked() const { return lock_ != nullptr; }
 
     // Reads autosave.ast into the Picture; true when the Picture changed. An unreadable one
     // is never written over: the run saves to a rescue copy instead, as has been said.
+    // Nothing is saved before this: the blank Picture would stand for one not yet read.
     bool loadTheAutosave();
 
     // The timer's save; a failure is said once until a save succeeds again.
     void autosave();
+
+    // The window itself has just written the file at path ("save" under any name): when that
+    // is autosave.ast, it is no change on disk.
+    void noteOwnWrite(const std::string& path);
 
     // The window's close request or "quit": true when the picture is kept and the program
     // may end. The first failure keeps the window open; the next goes to a rescue copy.
@@ -45,6 +55,10 @@ class PictureKeeper {
     void endUnasked();
     bool ended() const { return ended_; }
 
+    // Called before every save, whoever asks for it: what the window still holds outside the
+    // Picture (a floating block) goes into it first.
+    void setBeforeSave(std::function<void()> beforeSave) { beforeSave_ = std::move(beforeSave); }
+
     // Where rescue copies go: the user's data folder for the program.
     static std::string RescueFolder();
     // A rescue copy in a file of its own, whose name no other process can take meanwhile;
@@ -53,10 +67,12 @@ class PictureKeeper {
 
   private:
     // autosave.ast, or the rescue copy that stands in for an unreadable one or for one that
-    // another window has written meanwhile.
+    // has changed on disk meanwhile (another window's picture, a link put in its place).
     std::string savePath() const;
-    // savePath(), after the check of an unlocked folder's autosave.ast.
+    // savePath(), after the check of what stands at autosave.ast now.
     std::string pathToSave();
+    // Says it on stderr, and in a message unless the end was not asked for.
+    void tell(const QString& text);
     // The picture to pathToSave(), which path then names; autosave.ast noted when written.
     FileOutcome save(std::string& path);
     // What is known of autosave.ast after this keeper read or wrote it.
@@ -64,22 +80,36 @@ class PictureKeeper {
     void saveWherever();
     void release();
 
+    const Picture& pictureToKeep() {
+        if (beforeSave_) beforeSave_();
+        return picture_;
+    }
+
     Picture& picture_;
+    std::function<void()> beforeSave_;
     Requesters& requesters_;
     std::unique_ptr<QLockFile> lock_;
     bool refused_ = false;
+    bool read_ = false;  // autosave.ast has been read, or found missing or unreadable
     bool ended_ = false;
+    bool quiet_ = false;                 // an end nobody asked for: stderr only
     bool endFailedOnce_ = false;         // until a save succeeds again
     bool autosaveFailureShown_ = false;  // until an autosave succeeds again
     bool endWithoutSaving_ = false;      // after a failed rescue copy was told
     std::string rescueInstead_;
-    bool unlocked_ = false;  // the lock could not be made
-    struct Stamp {
+    // What stands at a name: the name itself (a link is not followed), and where it leads.
+    struct FileStamp {
         bool exists = false;
+        bool link = false;
         dev_t device = 0;
         ino_t inode = 0;
         off_t size = 0;
         long long modified = 0;  // nanoseconds
+        bool operator==(const FileStamp&) const = default;
+    };
+    struct Stamp {
+        FileStamp name;
+        FileStamp leadsTo;
         bool operator==(const Stamp&) const = default;
     };
     static Stamp StampOf(const std::string& path);

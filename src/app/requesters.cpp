@@ -18,8 +18,10 @@ QString Ask(QWidget* owner, const FileRequest& request, QFileDialog::AcceptMode 
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
-    dialog.setNameFilter(QtNameFilter(request.pattern));
-    dialog.selectNameFilter(QtNameFilter(request.pattern));
+    // Several filters stand apart by ";;", the first one chosen.
+    const QStringList filters = QtNameFilter(request.pattern).split(";;");
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.first());
     dialog.selectFile(request.defaultFile);
     // The program adds extensions by its own rule; the dialog must not.
     dialog.setDefaultSuffix(QString());
@@ -64,10 +66,27 @@ QString WatchedRequesters::saveFile(const FileRequest& request) {
 }
 
 void WatchedRequesters::message(const QString& title, const QString& text) {
+    if (closed_) return;
+    if (answering()) {
+        waiting_.emplace_back(title, text);
+        return;
+    }
     watched([&](Requesters& r) {
         r.message(title, text);
         return 0;
     });
+}
+
+void WatchedRequesters::tellWaiting() {
+    // One loop at a time: a waiting message, once shown, returns here through watched().
+    if (telling_ || answering()) return;
+    telling_ = true;
+    while (!waiting_.empty() && !closed_) {
+        const auto [title, text] = waiting_.front();
+        waiting_.pop_front();
+        message(title, text);
+    }
+    telling_ = false;
 }
 
 bool WatchedRequesters::confirmReplace(const QString& name) {

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QString>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <utility>
 
 class QWidget;
 
@@ -14,6 +17,10 @@ struct FileRequest {
     QString defaultFile;  // "*.ast"
     QString pattern;      // "description|pattern", or just the pattern
 };
+
+// The images that open as a reference image: those of Qt's PNG and JPEG readers.
+inline constexpr const char* kImageFilesPattern =
+    "image (*.png *.jpg *.jpeg *.PNG *.JPG *.JPEG)|*.png;*.jpg;*.jpeg";
 
 // The pattern as Qt's file dialog takes it: "ANSI file (*.ANS)|*.ANS" becomes
 // "ANSI file (*.ANS)"; a bare "*.ast" stays as it is.
@@ -31,13 +38,20 @@ class Requesters {
 };
 
 // Passes every request on, and knows while one is being answered: the window's keys do
-// nothing then.
+// nothing then. A box never opens over another: a message asked for while a dialog is open
+// (the autosave's, from the timer's tick) waits until that dialog is closed.
 class WatchedRequesters : public Requesters {
   public:
     explicit WatchedRequesters(std::unique_ptr<Requesters> inner) : inner_(std::move(inner)) {}
     bool answering() const { return answering_ > 0; }
-    // From now on every request is answered at once, as if cancelled.
-    void closeForGood() { closed_ = true; }
+    // Runs each time a dialog is about to open over the window, which it then holds: the
+    // dialog takes the mouse from whatever was under way.
+    void onOpen(std::function<void()> hook) { onOpen_ = std::move(hook); }
+    // From now on every request is answered at once, as if cancelled; waiting messages too.
+    void closeForGood() {
+        closed_ = true;
+        waiting_.clear();
+    }
     QString openFile(const FileRequest& request) override;
     QString saveFile(const FileRequest& request) override;
     void message(const QString& title, const QString& text) override;
@@ -47,16 +61,27 @@ class WatchedRequesters : public Requesters {
     template <typename Ask>
     auto watched(Ask ask) {
         if (closed_) return decltype(ask(*inner_)){};
-        ++answering_;
-        struct Done {
-            int& count;
-            ~Done() { --count; }
-        } done{answering_};
-        return ask(*inner_);
+        if (answering_ == 0 && onOpen_) onOpen_();
+        auto answer = [&] {
+            ++answering_;
+            struct Done {
+                int& count;
+                ~Done() { --count; }
+            } done{answering_};
+            return ask(*inner_);
+        }();
+        tellWaiting();
+        return answer;
     }
+    // The messages that waited for the last dialog to close, in their order.
+    void tellWaiting();
+
     std::unique_ptr<Requesters> inner_;
+    std::function<void()> onOpen_;
     int answering_ = 0;
     bool closed_ = false;
+    bool telling_ = false;
+    std::deque<std::pair<QString, QString>> waiting_;  // title and text
 };
 
 // The desktop's dialogs, owned by the given window. They never change the current directory.

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
+#include "app/ids.h"
 #include "test_support.h"
 
 namespace karvo::test {
@@ -33,6 +35,33 @@ StartedWindow::StartedWindow(Layout layout)
     : window(std::make_unique<MainWindow>(layout, std::make_unique<FakeRequesters>(log))) {
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+StartedWindow::StartedWindow(std::shared_ptr<FakeRequesters::Log> prepared)
+    : log(std::move(prepared)),
+      window(std::make_unique<MainWindow>(TestLayout(), std::make_unique<FakeRequesters>(log))) {
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+FakeRequesters::Open::Open(Log& log) {
+    if (depth++ > 0) ++log.overlaps;
+    if (std::function<void()> hook = std::exchange(log.whileOpen, nullptr)) hook();
+}
+
+MainWindow* TheOnlyWindow() {
+    MainWindow* found = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* w = dynamic_cast<MainWindow*>(top)) {
+            if (found) return nullptr;
+            found = w;
+        }
+    }
+    return found;
+}
+
+void Tick(MainWindow& w) {
+    w.route(Event{EventKind::Timer, kAutosaveTimerId});
 }
 
 void StartedWindow::choose(int item, const QString& answer) {

@@ -26,6 +26,11 @@ class FakeRequesters : public Requesters {
         QStringList messageTitles;
         QStringList messages;
         std::function<void()> onAnswer;  // runs after a requester is answered
+        // Runs once, inside the next request of any kind while it is open (as the timer or a
+        // signal would arrive in the loop of a real dialog); then it is cleared.
+        std::function<void()> whileOpen;
+        // Requests that came while another was open: a box over a box.
+        int overlaps = 0;
         // The names asked about before a file is replaced, and the answers (Replace when
         // none is left).
         QStringList replaceQuestions;
@@ -37,9 +42,11 @@ class FakeRequesters : public Requesters {
     void message(const QString& title, const QString& text) override {
         log_->messageTitles << title;
         log_->messages << text;
+        const Open open(*log_);
     }
     bool confirmReplace(const QString& name) override {
         log_->replaceQuestions << name;
+        const Open open(*log_);
         if (log_->replaceAnswers.empty()) return true;
         const bool replace = log_->replaceAnswers.front();
         log_->replaceAnswers.pop_front();
@@ -47,8 +54,15 @@ class FakeRequesters : public Requesters {
     }
 
   private:
+    // While a request is open: overlaps counted, and the one-shot whileOpen run.
+    struct Open {
+        explicit Open(Log& log);
+        ~Open() { --depth; }
+        static inline int depth = 0;
+    };
     QString answer(const FileRequest& r) {
         log_->requests.push_back(r);
+        const Open open(*log_);
         if (log_->answers.empty()) return {};
         QString a = log_->answers.front();
         log_->answers.pop_front();
@@ -70,6 +84,8 @@ struct StartedWindow {
     std::unique_ptr<MainWindow> window;
     StartedWindow();
     explicit StartedWindow(Layout layout);
+    // With a log prepared before the window is made, for what happens during its start-up.
+    explicit StartedWindow(std::shared_ptr<FakeRequesters::Log> prepared);
     // Chooses a menu item whose requester will be answered with answer.
     void choose(int item, const QString& answer);
 };
@@ -78,6 +94,13 @@ struct StartedWindow {
 struct Activated : StartedWindow {
     Activated();
 };
+
+// The MainWindow being made or shown, for a test double's hook that runs before the test
+// holds it; null when there is none or more than one.
+MainWindow* TheOnlyWindow();
+
+// The autosave timer's tick, as its timeout delivers it.
+void Tick(MainWindow& w);
 
 // The keys typed into the window with the focus on the given widget.
 void Key(MainWindow& w, QWidget* focus, const QKeySequence& keys);

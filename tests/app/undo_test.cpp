@@ -1,5 +1,6 @@
 // Undo and redo in the window: the keys wherever the focus is, strokes from press to the last
-// release, an "open" taken back, and what the next autosave writes.
+// release (or to a dialog or a missed release that cuts one off), keys pressed during a stroke,
+// an "open" taken back, and what the next autosave writes.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -9,6 +10,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <filesystem>
+#include <functional>
 
 #include "app/ids.h"
 #include "app_test_support.h"
@@ -87,33 +90,92 @@ TEST(Undo, TouchesNeitherTheControlsNorTheScroll) {
     EXPECT_EQ(w.scrollArea()->verticalScrollBar()->value(), 400);
 }
 
-TEST(Undo, NothingWhileAButtonIsHeldOrAListIsOpen) {
+TEST(Undo, KeysDuringAStrokeWaitForTheLastReleaseAndNothingWhileAListIsOpen) {
     InFreshFolder folder;
     Activated s;
     MainWindow& w = *s.window;
     Stroke(w, {{1, 1}});
-    // A second stroke with both buttons: letting one go does not end it.
+    Stroke(w, {{2, 2}});
+    // A third stroke with both buttons: letting one go does not end it.
     Send(w, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
     Undo(w, w.canvas());
-    EXPECT_EQ(w.state().picture.at(1, 1).step, 1);
-    EXPECT_EQ(w.state().picture.at(5, 5).step, 1);
+    Undo(w, w.canvas());
     Send(w, QEvent::MouseButtonPress, {6, 5}, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
     Send(w, QEvent::MouseButtonRelease, {6, 5}, Qt::LeftButton, Qt::RightButton);
-    Undo(w, w.canvas());
-    EXPECT_EQ(w.state().picture.at(5, 5).step, 1);
-    Send(w, QEvent::MouseButtonRelease, {6, 5}, Qt::RightButton, Qt::NoButton);
-    Undo(w, w.canvas());  // the whole second stroke
+    Key(w, w.canvas(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    Send(w, QEvent::MouseMove, {7, 5}, Qt::NoButton, Qt::RightButton);
+    const Picture held = w.state().picture;
+    EXPECT_EQ(held.at(5, 5).step, 1);  // nothing taken back while a button is held
+    EXPECT_EQ(held.at(2, 2).step, 1);
+    Send(w, QEvent::MouseButtonRelease, {7, 5}, Qt::RightButton, Qt::NoButton);
+    // Then in order: the third stroke undone, the second undone, the second redone.
     EXPECT_EQ(w.state().picture.at(5, 5), Cell{});
-    EXPECT_EQ(w.state().picture.at(6, 5), Cell{});
+    EXPECT_EQ(w.state().picture.at(2, 2).step, 1);
     EXPECT_EQ(w.state().picture.at(1, 1).step, 1);
+    Undo(w, w.canvas());
+    EXPECT_EQ(w.state().picture.at(2, 2), Cell{});
+    EXPECT_EQ(w.state().picture.at(1, 1).step, 1);
+    Key(w, w.canvas(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    Key(w, w.canvas(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));  // the third again
+    EXPECT_EQ(w.state().picture, held);
 
     QComboBox* selector = w.colourSelector(0);
     selector->showPopup();
     QTest::keySequence(selector->view(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    EXPECT_EQ(w.state().picture.at(1, 1).step, 1);
+    EXPECT_EQ(w.state().picture.at(5, 5).step, 1);
     selector->hidePopup();
+    Stroke(w, {{9, 9}});  // nor afterwards
+    EXPECT_EQ(w.state().picture.at(5, 5).step, 1);
     Undo(w, w.canvas());
-    EXPECT_EQ(w.state().picture.at(1, 1), Cell{});
+    EXPECT_EQ(w.state().picture.at(9, 9), Cell{});
+    EXPECT_EQ(w.state().picture.at(5, 5).step, 1);
+}
+
+// A stroke whose release never reaches the Canvas: a dialog took the mouse (a requester
+// opened by its key, the box of a failed autosave), or the release was simply missed. The
+// stroke ends there, as its own undo step; the next stroke is another.
+TEST(Undo, AStrokeWithoutItsReleaseEndsWhereItWasCutOff) {
+    struct Cut {
+        const char* what;
+        bool dialog;  // a dialog ends it at once; a missed release, the next press
+        std::function<void(Activated&)> cut;
+    };
+    const Cut cuts[] = {
+        {"the requester of open", true,
+         [](Activated& s) {
+             Key(*s.window, s.window->canvas(), QKeySequence(Qt::CTRL | Qt::Key_O));
+         }},
+        {"the box of a failed autosave", true,
+         [](Activated& s) {
+             std::filesystem::create_directory("autosave.ast");
+             test::Tick(*s.window);
+             ASSERT_EQ(s.log->messages.size(), 1);
+             std::filesystem::remove("autosave.ast");
+         }},
+        {"a missed release", false, [](Activated&) {}},
+    };
+    for (const Cut& c : cuts) {
+        InFreshFolder folder;
+        Activated s;
+        MainWindow& w = *s.window;
+        Send(w, QEvent::MouseButtonPress, {1, 1}, Qt::LeftButton, Qt::LeftButton);
+        Send(w, QEvent::MouseMove, {2, 1}, Qt::NoButton, Qt::LeftButton);
+        c.cut(s);
+        const Picture cutOff = w.state().picture;
+        ASSERT_EQ(cutOff.at(2, 1).step, 1) << c.what;
+        if (c.dialog) {
+            Undo(w, w.canvas());
+            EXPECT_EQ(w.state().picture, Picture()) << c.what;
+            Key(w, w.canvas(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+            EXPECT_EQ(w.state().picture, cutOff) << c.what;
+        }
+        Stroke(w, {{5, 5}});  // its press comes with no button held before it
+        EXPECT_EQ(w.state().picture.at(5, 5).step, 1) << c.what;
+        Undo(w, w.canvas());
+        EXPECT_EQ(w.state().picture, cutOff) << c.what;
+        Undo(w, w.canvas());
+        EXPECT_EQ(w.state().picture, Picture()) << c.what;
+    }
 }
 
 TEST(Undo, AnOpenTakenBackAndTheAutosaveThatFollows) {
