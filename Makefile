@@ -5,7 +5,7 @@
 BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev
 # What making and checking the Debian package takes: dpkg-shlibdeps and file for CPack, the
 # validators of its contents.
-PACKAGE_PACKAGES := dpkg-dev file lintian appstream desktop-file-utils man-db
+PACKAGE_PACKAGES := dpkg-dev file lintian appstream desktop-file-utils shared-mime-info man-db
 TEST_PACKAGES := googletest libgtest-dev libx11-dev xvfb xauth xdotool $(PACKAGE_PACKAGES)
 BENCH_PACKAGES := libbenchmark-dev bc
 COMPARE_PACKAGES := imagemagick hyperfine python3

@@ -1,27 +1,126 @@
 // The window's figures on Qt's offscreen platform: a stroke of pointer moves sent through
-// the Canvas widget, and the peak resident memory with a full picture loaded.
+// the Canvas widget, the peak resident memory with a full picture loaded, and the repaint of
+// the whole view zoomed and with a reference image over it.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "app/ids.h"
 #include "app/main_window.h"
 #include "files/project_file.h"
 #include "test_support.h"
 
-namespace {}  // namespace
+namespace {
+
+// The offscreen platform's screen, as large as the one `make bench` gives Xvfb, so that the
+// window and its view have the size they have on such a desktop.
+constexpr const char* kScreen =
+    R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
+    R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+
+// Answers the reference image's requester with one file, and says what a message says.
+class Answering : public karvo::Requesters {
+  public:
+    explicit Answering(QString path) : path_(std::move(path)) {}
+    QString openFile(const karvo::FileRequest&) override { return path_; }
+    QString saveFile(const karvo::FileRequest&) override { return {}; }
+    void message(const QString&, const QString& text) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    bool confirmReplace(const QString&) override { return false; }
+
+  private:
+    QString path_;
+};
+
+void Zoom(karvo::MainWindow& window, int direction) {
+    window.route(karvo::Event{karvo::EventKind::Control,
+                              direction == 0 ? karvo::kZoomOneKeyId : karvo::kZoomKeyId,
+                              karvo::EventType::None, direction});
+    // The scroll area shows or hides its horizontal bar in a later turn of Qt's loop.
+    QCoreApplication::processEvents();
+}
+
+// The whole view painted at once, as after a scroll by a page: the Canvas view's part of the
+// scroll area's viewport, which Qt clips the repaint to. The first repaint may draw Canvas
+// rows still waiting to be drawn; the median of those after it is what a repaint costs.
+struct Repaint {
+    double firstMs;
+    double medianMs;
+    QSize painted;  // of the last paint event
+};
+struct PaintedSize : QObject {
+    QSize size;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) size = static_cast<QPaintEvent*>(e)->rect().size();
+        return false;
+    }
+};
+Repaint RepaintOfTheView(karvo::MainWindow& window) {
+    QWidget* canvas = window.canvas();
+    PaintedSize painted;
+    canvas->installEventFilter(&painted);
+    QElapsedTimer clock;
+    clock.start();
+    canvas->repaint();
+    const double first = clock.nsecsElapsed() / 1e6;
+    std::vector<double> ms;
+    for (int i = 0; i < 41; ++i) {
+        clock.restart();
+        canvas->repaint();
+        ms.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    canvas->removeEventFilter(&painted);
+    std::nth_element(ms.begin(), ms.begin() + 20, ms.end());
+    return {first, ms[20], painted.size};
+}
+
+void ReportRepaint(const char* what, const Repaint& r) {
+    std::printf(
+        "repaint of the whole view %s, %d x %d pixels: %.2f ms (first %.2f ms) (target <= 8) %s\n",
+        what, r.painted.width(), r.painted.height(), r.medianMs, r.firstMs,
+        r.medianMs <= 8 ? "met" : "MISSED");
+}
+
+// A stroke of pointer moves over the part of the Canvas in view, so that every Cell it changes
+// is repainted; events a second.
+double StrokeRate(QApplication& app, QWidget* canvas, int moves) {
+    const QRect shown = canvas->visibleRegion().boundingRect();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < moves; ++i) {
+        const QPointF at(shown.left() + (i * 7) % shown.width(),
+                         shown.top() + (i * 13) % shown.height());
+        QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        if (i % 1000 == 999) app.processEvents();  // let the repaints happen as they would
+    }
+    app.processEvents();
+    return moves / (clock.nsecsElapsed() / 1e9);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "karvo-app-bench";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
+    std::ofstream("screen.json") << kScreen;
+    qputenv("QT_QPA_PLATFORM",
+            "offscreen:configfile=" + QByteArray::fromStdString((dir / "screen.json").string()));
+    QApplication app(argc, argv);
 
     // A full picture of random Steps and Palette colours as the autosave.
     karvo::Picture picture;
@@ -32,7 +131,7 @@ int main(int argc, char** argv) {
     }
     karvo::SaveProject("autosave.ast", picture);
 
-    karvo::MainWindow window(karvo::Layout::Compact);
+    karvo::MainWindow window(karvo::Layout::Compact, std::make_unique<Answering>("trace.png"));
     window.show();
     app.processEvents();
 
@@ -56,6 +155,51 @@ int main(int argc, char** argv) {
     const long peakMb = karvo::test::ResidentKb(true) / 1024;
     std::printf("peak resident memory, full picture loaded: %ld MB (target <= 150) %s\n", peakMb,
                 peakMb <= 150 ? "met" : "MISSED");
+
+    {
+        // A picture to trace as large as the Canvas, with a pattern no repaint can skip.
+        QImage trace(640, 16000, QImage::Format_RGB32);
+        for (int y = 0; y < trace.height(); ++y) {
+            for (int x = 0; x < trace.width(); ++x) {
+                trace.setPixel(x, y, qRgb(x % 256, y % 256, 128));
+            }
+        }
+        trace.save("trace.png");
+    }
+
+    // The view, in the middle of the picture.
+    QWidget* viewport = window.scrollArea()->viewport();
+    std::printf("the view: %d x %d pixels of the window's scroll area\n", viewport->width(),
+                viewport->height());
+    ReportRepaint("at 1:1", RepaintOfTheView(window));
+    window.scrollArea()->verticalScrollBar()->setValue(8000);
+    for (int i = 0; i < 3; ++i) Zoom(window, 1);
+    window.scrollArea()->verticalScrollBar()->setValue(
+        window.scrollArea()->verticalScrollBar()->maximum() / 2);
+    ReportRepaint("at 4x", RepaintOfTheView(window));
+    constexpr int kZoomedMoves = 50000;
+    const double zoomedRate = StrokeRate(app, canvas, kZoomedMoves);
+    std::printf(
+        "stroke of %d pointer moves through the Canvas at 4x, in view: %.0f events/s (target >= "
+        "10000) "
+        "%s\n",
+        kZoomedMoves, zoomedRate, zoomedRate >= 10000 ? "met" : "MISSED");
+    Zoom(window, 0);
+    Zoom(window, -1);
+    Zoom(window, -1);
+    window.scrollArea()->verticalScrollBar()->setValue(
+        window.scrollArea()->verticalScrollBar()->maximum() / 2);
+    ReportRepaint("at 1/4", RepaintOfTheView(window));
+    Zoom(window, 0);
+    window.route(karvo::Event{karvo::EventKind::Menu, karvo::kMenuReferenceImage});
+    ReportRepaint("at 1:1 with the reference image at 50 %", RepaintOfTheView(window));
+    for (int i = 0; i < 3; ++i) Zoom(window, 1);
+    ReportRepaint("at 4x with the reference image at 50 %", RepaintOfTheView(window));
+    Zoom(window, 0);
+    Zoom(window, -1);
+    Zoom(window, -1);
+    ReportRepaint("at 1/4 with the reference image at 50 %", RepaintOfTheView(window));
+
     window.hide();
     std::filesystem::current_path("/");
     std::filesystem::remove_all(dir);

@@ -1,5 +1,5 @@
-# What an installed KARVO carries besides its executables (desktop entries, icons, AppStream
-# data, manual pages, copyright and changelog), and the Debian package that CPack makes from
+# What an installed KARVO carries besides its executables (desktop entries, file types, icons,
+# AppStream data, manual pages, copyright and changelog), and the Debian package that CPack makes from
 # these same install rules.
 include(GNUInstallDirs)
 find_package(Qt6 REQUIRED COMPONENTS Gui)
@@ -44,6 +44,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/karvo.png
 install(DIRECTORY ${generated}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${generated}/org.example.karvo.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The file types of projects and ANSI art, which the desktop entries open; Debian's
+# shared-mime-info knows neither. Its trigger updates the database when the package is installed.
+install(FILES ${PROJECT_SOURCE_DIR}/assets/karvo.mime.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME karvo.xml)
 install(FILES ${generated}/karvo.1.gz ${generated}/karvo-wide.1.gz ${generated}/karvo-export.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -28,6 +28,9 @@ struct Event {
     int y = 0;
     bool leftHeld = false;
     bool rightHeld = false;
+    // Canvas events: the modifiers held (Shift draws a line or a radial gradient, Ctrl copies).
+    bool shift = false;
+    bool ctrl = false;
 };
 
 }  // namespace karvo

@@ -49,9 +49,16 @@ std::string ToolTip(int toolItem) {
         case kDarken:
             return "darken: the left button moves a cell one step towards colour A, the right "
                    "button one step towards colour D. Key D";
-        default:
+        case kPaint:
             return "paint: the left button gives a cell the step chosen on the strip (or with "
                    "the keys 1 to 9, 0, - and =); the right button does nothing. Key P";
+        case 3:
+            return "select: drag a rectangle of cells; drag inside it to move them (with Ctrl, "
+                   "a copy). Ctrl+C, Ctrl+X, Ctrl+V, Delete, H and V flip. Key S";
+        default:
+            return "gradient: drag from where the strip's step goes to where the ramp ends (the "
+                   "right button: towards step 0), over the selection or the region under the "
+                   "press; Shift makes it round. Key G";
     }
 }
 

@@ -170,8 +170,8 @@ int RowsAfterCrop(const Picture& picture) {
     return 1;
 }
 
-bool FollowScroll(int scrollPosition, int& previewOffset) {
-    const int v = scrollPosition / kScrollPixelsPerPreviewRow;
+bool FollowScroll(int topCanvasRow, int& previewOffset) {
+    const int v = topCanvasRow / kScrollPixelsPerPreviewRow;
     if (v == previewOffset) return false;
     previewOffset = v;
     return true;

@@ -17,7 +17,8 @@ constexpr int kCanvasWidth = kVisibleColumns * kTileWidth;  // 640
 constexpr int kCanvasHeight = kVisibleRows * kTileHeight;   // 16000
 constexpr int kPreviewWidth = kVisibleColumns;              // 80
 constexpr int kPreviewHeight = kVisibleRows * 2;            // 2000
-// Scroll pixels per Preview row: a Cell row is 16 Canvas rows and 2 Preview rows.
+// Canvas pixel rows (scroll pixels at 1:1) per Preview row: a Cell row is 16 Canvas rows and
+// 2 Preview rows.
 constexpr int kScrollPixelsPerPreviewRow = kTileHeight / 2;
 
 // The 640 x 16000 Canvas of the window, black at first. A redraw of the whole Picture only
@@ -77,7 +78,8 @@ void RefreshPaneImage(const Image& preview, int offset, int height, Image& pane)
 // colour). At least one row stays.
 int RowsAfterCrop(const Picture& picture);
 
-// True when the scroll position has moved to another Preview row; offset then follows it.
-bool FollowScroll(int scrollPosition, int& previewOffset);
+// True when the Canvas pixel row at the top of the view (the scroll position at 1:1) has
+// moved to another Preview row; offset then follows it.
+bool FollowScroll(int topCanvasRow, int& previewOffset);
 
 }  // namespace karvo

@@ -110,7 +110,8 @@ TEST(Keys, DoNothingWhileARequesterIsAnswered) {
     EXPECT_FALSE(w.state().brush.mirror);
 }
 
-// A key pressed during a stroke takes effect for the rest of it; the stroke stays one step.
+// A key pressed during a stroke takes effect for the rest of it; the stroke stays one step,
+// and a Cell under both events changes once.
 TEST(Keys, ABrushStrokeIsOneUndoStep) {
     InFreshFolder folder;
     Activated s;
@@ -122,9 +123,10 @@ TEST(Keys, ABrushStrokeIsOneUndoStep) {
     Send(w, QEvent::MouseMove, {11, 10}, Qt::NoButton, Qt::LeftButton);
     Send(w, QEvent::MouseButtonRelease, {11, 10}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(w.state().picture.at(9, 9).step, 1);    // the first event's square
-    EXPECT_EQ(w.state().picture.at(10, 10).step, 2);  // under both events
-    EXPECT_EQ(w.state().picture.at(70, 10).step, 0);  // not mirrored yet at the press
-    EXPECT_EQ(w.state().picture.at(68, 10).step, 1);  // mirrored for the move
+    EXPECT_EQ(w.state().picture.at(10, 10).step, 1);  // under both events, changed once
+    EXPECT_EQ(w.state().picture.at(71, 10).step, 0);  // mirrored only from the move on
+    EXPECT_EQ(w.state().picture.at(70, 10).step, 1);  // the move sweeps from the press's Cell
+    EXPECT_EQ(w.state().picture.at(67, 10).step, 1);
     EXPECT_EQ(w.state().picture.at(8, 10).step, 0);   // outside both squares
     EXPECT_EQ(w.state().history.undoCount(), 1u);
     Key(w, w.canvas(), QKeySequence(Qt::CTRL | Qt::Key_Z));

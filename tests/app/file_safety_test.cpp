@@ -83,7 +83,7 @@ TEST(FileSafety, NoQuestionForANewNameTheAutosaveOrAFolder) {
     EXPECT_TRUE(s.log->replaceQuestions.isEmpty());
 }
 
-TEST(FileSafety, OpenRefusesWhatIsPlainlyAnImageOrAnAnsiFile) {
+TEST(FileSafety, OpenRefusesAnImageAndReadsAnsiArt) {
     InFreshFolder folder;
     const auto picture = test::FixedPicture();
     ASSERT_TRUE(SaveProject("in.ast", *picture));
@@ -94,16 +94,25 @@ TEST(FileSafety, OpenRefusesWhatIsPlainlyAnImageOrAnAnsiFile) {
     Paint(w);
     const Picture before = w.state().picture;
     const std::size_t steps = w.state().history.undoCount();
-    const std::pair<const char*, const char*> cases[] = {
-        {"sky.png", "sky.png is a PNG image, not a KARVO project"},
-        {"art.ans", "art.ans is an ANSI file, not a KARVO project"}};
-    for (const auto& [file, told] : cases) {
-        s.choose(kMenuOpen, QString::fromStdString((folder.path() / file).string()));
-        ASSERT_FALSE(s.log->messages.isEmpty()) << file;
-        EXPECT_EQ(s.log->messages.back(), told);
-        EXPECT_EQ(w.state().picture, before) << file;
-        EXPECT_EQ(w.state().history.undoCount(), steps) << file;
-    }
+    s.choose(kMenuOpen, QString::fromStdString((folder.path() / "sky.png").string()));
+    ASSERT_FALSE(s.log->messages.isEmpty());
+    EXPECT_EQ(s.log->messages.back(), "sky.png is a PNG image, not a KARVO project");
+    EXPECT_EQ(w.state().picture, before);
+    EXPECT_EQ(w.state().history.undoCount(), steps);
+
+    // The ANSI file opens as one step, and exports again to the same bytes.
+    s.choose(kMenuOpen, QString::fromStdString((folder.path() / "art.ans").string()));
+    EXPECT_EQ(w.state().history.undoCount(), steps + 1);
+    ASSERT_TRUE(ExportAnsi("again.ans", w.state().picture, kPalette));
+    EXPECT_EQ(test::ReadBytes("again.ans"), test::ReadBytes("art.ans"));
+    // Half blocks are drawn as the nearest shade, and the message counts them.
+    s.log->messages.clear();
+    test::WriteBytes("halves.ans", {0xDC, 0xDF, 'a'});
+    s.choose(kMenuOpen, "halves.ans");
+    ASSERT_EQ(s.log->messages.size(), 1);
+    EXPECT_TRUE(s.log->messages.back().startsWith("halves.ans: 3 Cells")) << s.log->messages.back().toStdString();
+    EXPECT_EQ(w.state().history.undoCount(), steps + 2);
+    s.log->messages.clear();
 
     // Short and long files still open as far as they go, without a word.
     const std::size_t told = s.log->messages.size();

@@ -31,7 +31,7 @@ TEST(Menu, RequestsCarryTheirTitlesDefaultsAndPatterns) {
     for (int item : {kMenuOpen, kMenuSave, kMenuExportAnsi, kMenuExportPng}) s.choose(item, "");
     ASSERT_EQ(s.log->requests.size(), 4u);
     const FileRequest expected[] = {
-        {"open file", "*.ast", "*.ast"},
+        {"open file", "*.ast", "*.ast;;ANSI file (*.ans *.ANS)"},
         {"save file", "*.ast", "*.ast"},
         {"export ANSI file", "*.ANS", "ANSI file (*.ANS)|*.ANS"},
         {"Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)|*.PNG"}};
@@ -184,24 +184,27 @@ TEST(Menu, ThePngHoldsTheCanvasAsItStoodWhenTheRequesterOpened) {
     }
 }
 
-// A requester runs Qt's loop inside the turn of its menu command; what arrives meanwhile (the
-// timer, a selector change) waits for the end of that turn.
-TEST(Menu, EventsArrivingDuringARequesterRunAfterItsCommand) {
+// A requester runs Qt's loop inside the turn of its menu command. The timer's tick that
+// arrives meanwhile saves at once, the picture as it stands behind the requester; a selector's
+// change waits for the end of that turn.
+TEST(Menu, ATickDuringARequesterSavesAtOnceAndOtherEventsRunAfterItsCommand) {
     InFreshFolder folder;
     const auto picture = test::FixedPicture();
     ASSERT_TRUE(SaveProject("in.ast", *picture));
     StartedWindow s;
     MainWindow& w = *s.window;
-    bool loadedWhenTicked = true;
+    bool savedWhenTicked = false, rampChangedInside = true;
     s.log->onAnswer = [&] {
         w.route(Event{EventKind::Timer, kAutosaveTimerId});
         w.colourSelector(0)->setCurrentIndex(4);  // reported as a control event
-        loadedWhenTicked = fs::exists("autosave.ast");
+        savedWhenTicked = fs::exists("autosave.ast") &&
+                          test::ReadBytes("autosave.ast") == EncodeProject(Picture());
+        rampChangedInside = w.state().ramp.colours[0] == kPalette[4];
     };
     s.choose(kMenuOpen, "in.ast");
-    EXPECT_FALSE(loadedWhenTicked);  // nothing ran inside the requester
-    // The tick came after the open: the autosave holds the opened picture.
-    EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*picture));
+    EXPECT_TRUE(savedWhenTicked);
+    EXPECT_FALSE(rampChangedInside);
+    EXPECT_EQ(w.state().picture, *picture);
     EXPECT_EQ(w.state().ramp.colours[0], kPalette[4]);
 }
 

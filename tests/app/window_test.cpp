@@ -121,10 +121,12 @@ TEST(Window, StartsAsDrawnWithoutAnAutosave) {
         EXPECT_EQ(c->itemIcon(5).pixmap(20, 12).toImage().pixel(3, 3) & 0xFFFFFF, 0xAB00ABu);
     }
     QComboBox* tool = w.toolSelector();
-    EXPECT_EQ(tool->count(), 3);
+    EXPECT_EQ(tool->count(), 5);
     EXPECT_EQ(tool->itemText(0), "lighten");
     EXPECT_EQ(tool->itemText(1), "darken");
     EXPECT_EQ(tool->itemText(2), "paint");
+    EXPECT_EQ(tool->itemText(3), "select");
+    EXPECT_EQ(tool->itemText(4), "gradient");
     EXPECT_EQ(tool->currentIndex(), 0);
     if (wide) {
         QTabWidget* panel = w.sidePanel();
@@ -164,8 +166,9 @@ TEST(Window, MenuBarHoldsTheFileMenuInOrderWithTheUsualKeys) {
             for (QAction* sub : a->menu()->actions()) add(sub, ">");
         }
     }
-    EXPECT_EQ(items, (QStringList{"open Ctrl+O", "save Ctrl+S", "-", "export", ">.ANS Ctrl+E",
-                                  ">.PNG Ctrl+Shift+E", "-", "erase temporary file", "-",
+    EXPECT_EQ(items, (QStringList{"new Ctrl+N", "open Ctrl+O", "save Ctrl+S", "-", "export",
+                                  ">.ANS Ctrl+E", ">.PNG Ctrl+Shift+E", "reference image\u2026",
+                                  "drop reference image", "-", "erase temporary file", "-",
                                   "quit Ctrl+Q", "-", "about"}));
 }
 
@@ -364,21 +367,27 @@ TEST(Window, FailedAutosavesAreToldOnceAndTheSecondFailedExitLeavesARescueCopy) 
     fs::remove(copy);
 }
 
+// A disk that fills and frees, so that autosave.ast itself stays as it was: another file
+// standing in its place would be a change on disk, which sends the picture to a rescue copy.
 TEST(Window, ASavedPictureMakesAFailedExitAskAgain) {
-    InFreshFolder folder;
-    fs::create_directory("autosave.ast");
+    test::SmallDisk disk(4096);
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    InFreshFolder folder(disk.path());
     StartedWindow started;
     MainWindow& w = *started.window;
+    const auto makeRoom = [&] { fs::remove(disk.path() / "filler"); };
+    disk.fill(8 * 1024);
     EXPECT_FALSE(w.close());  // failed once: the next close would end with a rescue copy
-    fs::remove("autosave.ast");
+    makeRoom();
     w.route(Event{EventKind::Timer, kAutosaveTimerId});  // works: the failure is forgotten
-    fs::remove("autosave.ast");
-    fs::create_directory("autosave.ast");
+    ASSERT_TRUE(fs::exists("autosave.ast"));
+    disk.fill(8 * 1024);
     EXPECT_FALSE(w.close());  // a new failure, told again
     EXPECT_FALSE(w.finished());
-    EXPECT_EQ(started.log->messages.size(), 2);
-    fs::remove("autosave.ast");
+    EXPECT_EQ(started.log->messages.size(), 2) << started.log->messages.join("|").toStdString();
+    makeRoom();
     EXPECT_TRUE(w.close());
+    EXPECT_TRUE(test::NamesButTheLock(disk.path()) == std::vector<std::string>{"autosave.ast"});
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ file                             file                test package
 lintian                          lintian             test package
 appstreamcli                     appstream           test package
 desktop-file-validate            desktop-file-utils  test package
+update-mime-database             shared-mime-info    test package
 man                              man-db              test package
 clang++                          clang               test fuzz
 libclang_rt.fuzzer               libclang-rt-14-dev  test fuzz

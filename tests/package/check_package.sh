@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the release tree's install rules into a folder of its own
 # and checks it as a distribution would: the control fields and dependencies, the files and
-# their modes, the desktop entries, the AppStream data, the manual pages, and lintian.
+# their modes, the desktop entries and file types, the AppStream data, the manual pages, and
+# lintian.
 # Usage: check_package.sh BUILD_FOLDER VERSION
 set -u
 build=$1
@@ -34,7 +35,7 @@ expect() {  # mode path
 }
 for program in karvo karvo-wide karvo-export; do expect -rwxr-xr-x "/usr/bin/$program"; done
 for file in applications/karvo.desktop applications/karvo-wide.desktop \
-            metainfo/org.example.karvo.metainfo.xml man/man1/karvo.1.gz \
+            metainfo/org.example.karvo.metainfo.xml mime/packages/karvo.xml man/man1/karvo.1.gz \
             man/man1/karvo-export.1.gz doc/karvo/copyright doc/karvo/changelog.gz; do
   expect -rw-r--r-- "/usr/share/$file"
 done
@@ -51,6 +52,23 @@ for size in 48 64 128 256 512; do
 done
 for entry in karvo karvo-wide; do
   desktop-file-validate "$share/applications/$entry.desktop" || fail "$entry.desktop"
+  grep -qx "Exec=$entry %f" "$share/applications/$entry.desktop" ||
+    fail "$entry.desktop does not take the file it is given"
+done
+# The file types as update-mime-database builds them (it says what it cannot parse, and ends
+# with 0 all the same); every type that a desktop entry opens is one of them.
+mkdir -p "$dir/mime/packages"
+cp "$share/mime/packages/karvo.xml" "$dir/mime/packages/"
+said=$(XDG_DATA_DIRS=$dir XDG_DATA_HOME=$dir update-mime-database "$dir/mime" 2>&1)
+[ -z "$said" ] || fail "update-mime-database: $said"
+grep -qx '50:application/x-karvo-project:\*\.ast' "$dir/mime/globs2" || fail "no type for *.ast"
+grep -qx '50:text/x-ansi-art:\*\.ans' "$dir/mime/globs2" || fail "no type for *.ans"
+for entry in karvo karvo-wide; do
+  types=$(sed -n 's/^MimeType=//p' "$share/applications/$entry.desktop" | tr ';' ' ')
+  [ -n "$types" ] || fail "$entry.desktop lists no file type"
+  for type in $types; do
+    grep -q ":$type:" "$dir/mime/globs2" || fail "$entry.desktop opens $type, which is not defined"
+  done
 done
 appstreamcli validate --no-net "$share/metainfo/org.example.karvo.metainfo.xml" ||
   fail "the AppStream metainfo"
@@ -69,5 +87,5 @@ grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 lintian --fail-on error "$deb" >"$dir/lintian.log" 2>&1 || { cat "$dir/lintian.log"; fail "lintian"; }
 grep -v "root privileges" "$dir/lintian.log"
 
-[ $failed = 0 ] && echo "ok: $(basename "$deb"): files, modes, entries, metainfo, manual pages, lintian"
+[ $failed = 0 ] && echo "ok: $(basename "$deb"): files, modes, entries, types, metainfo, manual pages, lintian"
 exit $failed

@@ -1,0 +1,257 @@
+// The Canvas's interactive tools. Each keeps only what its own drag needs; the Cells, the
+// selection and a floating block belong to the window, reached through the ToolHost.
+#include "app/canvas_tools.h"
+
+#include <QPainter>
+#include <algorithm>
+
+#include "app/widgets.h"
+#include "engine/fill.h"
+
+namespace karvo {
+
+QRect CanvasRectOf(const CellSpan& span) {
+    if (IsEmpty(span)) return {};
+    return QRect(span.left * kTileWidth, span.top * kTileHeight, WidthOf(span) * kTileWidth,
+                 HeightOf(span) * kTileHeight);
+}
+
+void PaintOutline(QPainter& painter, const QRect& rect) {
+    if (rect.isEmpty()) return;
+    // Rings of whole pixels, filled rather than stroked, so that a zoomed view scales them as
+    // it scales the pixels under them; zoomed out, a ring stays one pixel of the view wide.
+    const qreal width = std::max<qreal>(1.0, 1.0 / painter.worldTransform().m11());
+    const auto ring = [&](const QRectF& r, const QColor& colour) {
+        painter.fillRect(QRectF(r.left(), r.top(), r.width(), width), colour);
+        painter.fillRect(QRectF(r.left(), r.bottom() - width, r.width(), width), colour);
+        painter.fillRect(QRectF(r.left(), r.top(), width, r.height()), colour);
+        painter.fillRect(QRectF(r.right() - width, r.top(), width, r.height()), colour);
+    };
+    const QRectF outer(rect);
+    ring(outer, Qt::black);
+    ring(outer.adjusted(width, width, -width, -width), Qt::white);
+}
+
+namespace {
+
+MouseButton PressedButton(const CanvasInput& in) {
+    return in.type == EventType::RightPressed ? MouseButton::Right : MouseButton::Left;
+}
+
+class PaintTool : public CanvasTool {
+  public:
+    void handle(ToolHost& host, const CanvasInput& in) override {
+        ShadingState& s = host.shading();
+        if (host.fillMode() && !stroke_.open()) {
+            // A fill acts on the press alone; moving with the button held adds nothing.
+            if (in.pressed()) {
+                const MouseButton button = PressedButton(in);
+                host.showCoordinates(CoordinatesText(button, in.cell));
+                host.areaStored(FillLater(s, button, host.toolItem(), in.cell, host.selection()));
+            }
+            filling_ = in.anyHeld();
+            return;
+        }
+        if (filling_) {
+            filling_ = in.anyHeld();
+            return;
+        }
+        const Ramp ramp = host.selectorRamp();
+        const int tool = host.toolItem();
+        auto show = [&](const ActionOutcome& outcome) {
+            host.showCoordinates(outcome.coordinatesText);
+            host.cellsStored(outcome.stored);
+        };
+        if (in.pressed()) {
+            const MouseButton button = PressedButton(in);
+            show(in.shift ? stroke_.line(s, ramp, button, tool, in.px, in.py)
+                          : stroke_.press(s, ramp, button, tool, in.px, in.py));
+        } else if (in.type == EventType::PointerMoved) {
+            // Left action, then right action: one move with both buttons held runs both.
+            if (in.leftHeld) show(stroke_.move(s, ramp, MouseButton::Left, tool, in.px, in.py));
+            if (in.rightHeld) show(stroke_.move(s, ramp, MouseButton::Right, tool, in.px, in.py));
+        }
+        if (!in.anyHeld()) stroke_.end(s);
+    }
+    void interrupt(ToolHost& host) override {
+        if (stroke_.open()) stroke_.end(host.shading());
+        filling_ = false;
+    }
+    void forget() override { stroke_.forgetLineStart(); }
+    bool busy() const override { return stroke_.open() || filling_; }
+
+  private:
+    Stroke stroke_;
+    bool filling_ = false;  // from a fill's press until its release
+};
+
+class SelectTool : public CanvasTool {
+  public:
+    void handle(ToolHost& host, const CanvasInput& in) override {
+        const std::optional<CellSpan>& selection = host.selection();
+        if (in.type == EventType::LeftPressed && !dragging_) {
+            if (selection && Contains(*selection, in.cell)) {
+                // The window hands this press on to the floating block, which the drag moves.
+                host.startFloating(in.ctrl ? LiftCopy(host.shading().picture, *selection)
+                                           : LiftBlock(host.shading().picture, *selection));
+                return;
+            }
+            hadSelection_ = selection.has_value();
+            press_ = in.cell;
+            moved_ = false;
+            dragging_ = true;
+            setSelection(host, SelectionBetween(press_, in.cell));
+        } else if (in.type == EventType::PointerMoved && dragging_ && in.leftHeld) {
+            moved_ = moved_ || !(in.cell == press_);
+            setSelection(host, SelectionBetween(press_, in.cell));
+        }
+        if (!in.leftHeld && dragging_) {
+            dragging_ = false;
+            // A click outside the selection drops it; with none, a click selects one Cell.
+            if (!moved_ && hadSelection_) setSelection(host, std::nullopt);
+        }
+    }
+    void interrupt(ToolHost&) override { dragging_ = false; }
+    bool busy() const override { return dragging_; }
+
+  private:
+    static void setSelection(ToolHost& host, std::optional<CellSpan> span) {
+        std::optional<CellSpan>& selection = host.selection();
+        if (selection) host.overlayChanged(CanvasRectOf(*selection));
+        selection = span;
+        if (!selection) return;
+        host.overlayChanged(CanvasRectOf(*selection));
+        host.showCoordinates(
+            CoordinatesText(MouseButton::Left, {WidthOf(*selection), HeightOf(*selection)}));
+    }
+    CellPos press_;
+    bool dragging_ = false;
+    bool moved_ = false;         // the pointer has left the press's Cell
+    bool hadSelection_ = false;  // when the drag began
+};
+
+class GradientTool : public CanvasTool {
+  public:
+    void handle(ToolHost& host, const CanvasInput& in) override {
+        ShadingState& s = host.shading();
+        if (in.pressed() && !active_) {
+            active_ = true;
+            drag_ = GradientDrag{in.cell,
+                                 in.cell,
+                                 PressedButton(in),
+                                 s.selectedStep,
+                                 in.shift ? GradientShape::Radial : GradientShape::Linear,
+                                 host.smoothing()};
+            area_ = GradientArea(s.picture, in.cell, host.selection());
+            steps_.clear();
+            host.showCoordinates(CoordinatesText(drag_.button, in.cell));
+        } else if (in.type == EventType::PointerMoved && active_ && !(in.cell == drag_.to)) {
+            const QRect before = overlayBounds(host);
+            drag_.to = in.cell;
+            steps_ = GradientSteps(area_.cells, drag_);
+            host.overlayChanged(before.united(overlayBounds(host)));
+            host.showCoordinates(CoordinatesText(drag_.button, in.cell));
+        }
+        if (!in.anyHeld() && active_) {
+            const QRect shown = overlayBounds(host);
+            active_ = false;
+            // A drag that ends in the Cell where it began lays nothing.
+            if (!steps_.empty() && !(drag_.to == drag_.from)) {
+                host.areaStored(LayStepsLater(s, steps_));
+            }
+            steps_.clear();
+            host.overlayChanged(shown);
+        }
+    }
+    void interrupt(ToolHost& host) override { drop(host); }
+    bool drop(ToolHost& host) override {
+        if (!active_) return false;
+        const QRect shown = overlayBounds(host);
+        active_ = false;
+        steps_.clear();
+        host.overlayChanged(shown);
+        return true;
+    }
+    bool busy() const override { return active_; }
+    QRect overlayBounds(const ToolHost&) const override {
+        if (!active_) return {};
+        const QRect line = QRect(CellCentre(drag_.from), CellCentre(drag_.to)).normalized();
+        return CanvasRectOf(area_.bounds).united(line.adjusted(-2, -2, 2, 2));
+    }
+    void paintOver(const ToolHost& host, QPainter& painter, const QRect& exposed) const override {
+        if (!active_) return;
+        const ShadingState& s = host.shading();
+        for (const CellStep& cs : steps_) {
+            const QRect place(cs.cell.x * kTileWidth, cs.cell.y * kTileHeight, kTileWidth,
+                              kTileHeight);
+            if (!place.intersects(exposed)) continue;
+            painter.drawImage(place.topLeft(),
+                              QImageOver(s.tileTable.tiles[static_cast<std::size_t>(cs.step)]));
+        }
+        painter.setPen(QPen(Qt::black, 3));
+        painter.drawLine(CellCentre(drag_.from), CellCentre(drag_.to));
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawLine(CellCentre(drag_.from), CellCentre(drag_.to));
+    }
+
+  private:
+    static QPoint CellCentre(CellPos cell) {
+        return {cell.x * kTileWidth + kTileWidth / 2, cell.y * kTileHeight + kTileHeight / 2};
+    }
+    bool active_ = false;
+    GradientDrag drag_;
+    Region area_;
+    std::vector<CellStep> steps_;
+};
+
+class FloatTool : public CanvasTool {
+  public:
+    void handle(ToolHost& host, const CanvasInput& in) override {
+        const std::optional<FloatingBlock>& floating = host.floating();
+        if (in.pressed() && !dragging_ && !laid_ && floating) {
+            if (in.type == EventType::LeftPressed && Contains(SpanOf(*floating), in.cell)) {
+                dragging_ = true;
+                press_ = in.cell;
+                start_ = floating->position;
+            } else {
+                // The click that lays it does nothing else, up to its release.
+                host.layFloating();
+                laid_ = true;
+            }
+        } else if (in.type == EventType::PointerMoved && dragging_ && floating) {
+            host.moveFloating(DraggedTo(start_, press_, in.cell));
+        }
+        if (!in.anyHeld()) {
+            dragging_ = false;
+            laid_ = false;
+        }
+    }
+    void interrupt(ToolHost&) override {
+        dragging_ = false;
+        laid_ = false;
+    }
+    bool busy() const override { return dragging_ || laid_; }
+
+  private:
+    bool dragging_ = false;
+    bool laid_ = false;
+    CellPos press_;
+    CellPos start_;
+};
+
+}  // namespace
+
+std::unique_ptr<CanvasTool> MakePaintTool() {
+    return std::make_unique<PaintTool>();
+}
+std::unique_ptr<CanvasTool> MakeSelectTool() {
+    return std::make_unique<SelectTool>();
+}
+std::unique_ptr<CanvasTool> MakeGradientTool() {
+    return std::make_unique<GradientTool>();
+}
+std::unique_ptr<CanvasTool> MakeFloatTool() {
+    return std::make_unique<FloatTool>();
+}
+
+}  // namespace karvo

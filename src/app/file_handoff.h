@@ -1,0 +1,63 @@
+// A FILE for the window that already holds this folder: a local socket named after the
+// folder, served by that window while it holds the folder's lock, and one start at a time.
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <string>
+
+class QLockFile;
+class QLocalSocket;
+
+namespace karvo {
+
+class MainWindow;
+
+// The current folder's socket: in the user's runtime folder, named after the folder's device
+// and inode, so that every path to the folder (a link, a renamed parent) finds the same one,
+// and a deep folder never makes the name too long for a socket. Empty when there is no
+// runtime folder.
+QString HandoffSocketName();
+
+// One start at a time in a folder, from its look for a window that serves the folder until
+// its own window serves it (or has been refused). Without it, two files opened together (the
+// file manager starts one program per file) would both find no window, and the second
+// window would be refused the folder. Waits a few seconds for a start under way; a start
+// that takes longer (its window shows a message) is then no longer waited for.
+class StartInFolder {
+  public:
+    StartInFolder();
+    ~StartInFolder();
+    StartInFolder(const StartInFolder&) = delete;
+    StartInFolder& operator=(const StartInFolder&) = delete;
+    // The next start may look now.
+    void release();
+
+  private:
+    std::unique_ptr<QLockFile> lock_;
+};
+
+// True when the window that serves this folder has taken path (made absolute here); false
+// when no window serves it, or none answered in time.
+bool HandOff(const std::string& path);
+
+// Serves the current folder's socket while the window holds the folder's lock: each path it
+// is handed is opened in the window as from the file manager. A window without the lock (one
+// that could not be made) serves nothing: another window in the folder may be serving.
+class HandoffServer : public QObject {
+  public:
+    explicit HandoffServer(MainWindow& window);
+    ~HandoffServer() override;
+    bool listening() const { return server_.isListening(); }
+
+  private:
+    void takeConnections();
+    void read(QLocalSocket* socket);
+
+    MainWindow& window_;
+    QLocalServer server_;
+};
+
+}  // namespace karvo

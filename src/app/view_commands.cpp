@@ -1,0 +1,298 @@
+// The window's side of the view: the zoom of the Canvas view, the keys that scroll it, a press
+// on the preview pane, the readout in the menu bar's corner, and the reference image.
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "app/ids.h"
+#include "app/main_window.h"
+#include "engine/readout.h"
+#include "engine/render.h"
+
+namespace karvo {
+namespace {
+
+const FileRequest kReferenceRequest{"reference image", "", kImageFilesPattern};
+
+// The space bar anywhere in the window while it is wanted (a reference image shows): its
+// press and release become held and let go, and no control sees it meanwhile (a focused combo
+// box would open its list). A window that loses the focus lets it go.
+class SpaceBarWatch : public QObject {
+  public:
+    SpaceBarWatch(QWidget* window, std::function<bool()> wanted, std::function<void(bool)> held)
+        : QObject(window), window_(window), wanted_(std::move(wanted)), held_(std::move(held)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowDeactivate && watched == window_ && down_) {
+            down_ = false;
+            held_(false);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() != Qt::Key_Space || !widget || widget->window() != window_) return false;
+        const bool press = event->type() == QEvent::KeyPress;
+        if (!down_ && (!press || !wanted_())) return false;
+        if (!key->isAutoRepeat() && press != down_) {
+            down_ = press;
+            held_(press);
+        }
+        return true;
+    }
+
+  private:
+    QWidget* window_;
+    std::function<bool()> wanted_;
+    std::function<void(bool)> held_;
+    bool down_ = false;
+};
+
+QList<QKeySequence> WithKeys(QList<QKeySequence> keys, std::initializer_list<QKeySequence> more) {
+    for (const QKeySequence& k : more) {
+        if (!keys.contains(k)) keys.append(k);
+    }
+    return keys;
+}
+
+}  // namespace
+
+void MainWindow::buildView() {
+    reference_ = std::make_unique<ReferenceImage>();
+    canvas_->setReference(reference_.get());
+    // The corner of the menu bar: the controls placed below it keep their places and sizes.
+    readout_ = new QLabel(menuBar());
+    readout_->setTextFormat(Qt::PlainText);
+    readout_->setContentsMargins(0, 0, 8, 0);
+    // The bar places its corner widget at the width it has when it is set, and not again when
+    // the text changes: the label is as wide as the longest text it can show from the start.
+    ReadoutState widest;
+    widest.brushSize = Brush::kLargest;
+    widest.mirror = true;
+    widest.smoothing = false;
+    widest.zoom = kZoomLevels.front();
+    widest.selection = CellSpan{0, 0, kVisibleColumns - 1, kVisibleRows - 1};
+    widest.referenceOpacity = 75;
+    readout_->setMinimumWidth(
+        readout_->fontMetrics().horizontalAdvance(QString::fromStdString(ReadoutText(widest))) +
+        readout_->contentsMargins().right());
+    readout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    menuBar()->setCornerWidget(readout_, Qt::TopRightCorner);
+
+    auto key = [this](const QList<QKeySequence>& keys, int id, int value = 0) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, id, value] {
+            if (!keysIgnored()) route(Event{EventKind::Control, id, EventType::None, value});
+        });
+    };
+    key(WithKeys(QKeySequence::keyBindings(QKeySequence::ZoomIn),
+                 {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
+        kZoomKeyId, 1);
+    key(WithKeys(QKeySequence::keyBindings(QKeySequence::ZoomOut),
+                 {QKeySequence(Qt::CTRL | Qt::Key_Minus)}),
+        kZoomKeyId, -1);
+    key({QKeySequence(Qt::CTRL | Qt::Key_0)}, kZoomOneKeyId);
+    key({QKeySequence(Qt::Key_PageUp)}, kScrollKeyId, kPageUp);
+    key({QKeySequence(Qt::Key_PageDown)}, kScrollKeyId, kPageDown);
+    key({QKeySequence(Qt::Key_Home)}, kScrollKeyId, kToTheTop);
+    key({QKeySequence(Qt::Key_End)}, kScrollKeyId, kToTheEnd);
+    key({QKeySequence(Qt::Key_O)}, kReferenceOpacityKeyId);
+    key({QKeySequence(Qt::Key_R)}, kReferenceShownKeyId);
+    qApp->installEventFilter(new SpaceBarWatch(
+        this, [this] { return reference_->shown() && !keysIgnored(); },
+        [this](bool held) {
+            route(Event{EventKind::Control, kSpaceBarId, EventType::None, held ? 1 : 0});
+        }));
+    showReadout();
+}
+
+void MainWindow::viewEvent(const Event& e) {
+    if (e.kind == EventKind::Menu && e.source == kMenuReferenceImage) openReference();
+    if (e.kind == EventKind::Menu && e.source == kMenuDropReferenceImage) {
+        const QRect before = reference_->bounds();
+        reference_->drop();
+        holdReference(spaceHeld_);
+        referenceChanged(before);
+    }
+    if (e.kind != EventKind::Control) return;
+    switch (e.source) {
+        case kZoomKeyId:
+            zoomTo(NextZoomLevel(zoomLevel_, e.x));
+            break;
+        case kZoomOneKeyId:
+            zoomTo(kOneToOneLevel);
+            break;
+        case kScrollKeyId:
+            scrollView(e.x);
+            break;
+        case kPreviewPaneId:
+            paneEvent(e);
+            break;
+        case kSpaceBarId:
+            holdReference(e.x != 0);
+            break;
+        case kReferenceShownKeyId:
+        case kReferenceOpacityKeyId:
+        case kReferenceDragId:
+        case kReferenceScaleId:
+            referenceEvent(e);
+            break;
+        default:
+            break;
+    }
+}
+
+void MainWindow::zoomTo(int level) {
+    if (level == zoomLevel_) return;
+    QWidget* viewport = scrollArea_->viewport();
+    // The point of the viewport that keeps its Canvas point: the pointer's, or the middle.
+    // The Canvas view knows the pointer while it is over it; over the viewport beside a Canvas
+    // narrower than the view only the cursor does.
+    QPointF kept(viewport->width() / 2.0, viewport->height() / 2.0);
+    std::optional<QPointF> pointer = canvas_->pointerPosition();
+    if (pointer) {
+        kept = canvas_->mapTo(viewport, *pointer);
+    } else if (const QPoint cursor = viewport->mapFromGlobal(QCursor::pos());
+               viewport->rect().contains(cursor)) {
+        kept = cursor;
+        pointer = kept;
+    }
+    const QPointF canvasPoint = canvas_->canvasPointAt(canvas_->mapFrom(viewport, kept));
+    zoomLevel_ = level;
+    canvas_->setZoom(kZoomLevels[static_cast<std::size_t>(level)]);
+    // The scroll bars have their new ranges now; each holds its value inside its range.
+    const QPointF now = canvas_->viewPointOf(canvasPoint);
+    scrollArea_->horizontalScrollBar()->setValue(static_cast<int>(std::lround(now.x() - kept.x())));
+    scrollArea_->verticalScrollBar()->setValue(static_cast<int>(std::lround(now.y() - kept.y())));
+    // The Canvas moved under the pointer: the Cell under it and the outline follow.
+    if (pointer) canvas_->pointerMovedTo(canvas_->mapFrom(viewport, kept));
+    showReadout();
+}
+
+void MainWindow::scrollView(int how) {
+    QScrollBar* bar = scrollArea_->verticalScrollBar();
+    switch (how) {
+        case kPageUp:
+            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+            break;
+        case kPageDown:
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            break;
+        case kToTheTop:
+            bar->setValue(bar->minimum());
+            break;
+        case kToTheEnd:
+            centreRow(RowsAfterCrop(state_->picture) - 1);
+            break;
+        default:
+            break;
+    }
+}
+
+void MainWindow::centreRow(int row) {
+    const double middle = row * kTileHeight + kTileHeight / 2.0;
+    const double y =
+        canvas_->viewPointOf({0, middle}).y() - scrollArea_->viewport()->height() / 2.0;
+    scrollArea_->verticalScrollBar()->setValue(static_cast<int>(std::lround(y)));
+}
+
+void MainWindow::paneEvent(const Event& e) {
+    // The drag keeps the pane's mapping from the press: the pane follows the scroll meanwhile,
+    // and with its own mapping the view would run away from the pointer.
+    if (e.type == EventType::LeftPressed) paneDragOffset_ = state_->previewOffset;
+    if (!paneDragOffset_) return;
+    if (e.type == EventType::LeftPressed || e.type == EventType::PointerMoved) {
+        const int previewRow = *paneDragOffset_ + e.y;
+        const int row = previewRow < 0 ? 0 : std::min(previewRow / 2, kVisibleRows - 1);
+        centreRow(row);
+    }
+    if (!e.leftHeld) paneDragOffset_.reset();
+}
+
+void MainWindow::openReference() {
+    const QString answer = requesters_->openFile(kReferenceRequest);
+    if (answer.isEmpty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ReadReference read = ReadReferenceImage(answer);
+    QApplication::restoreOverrideCursor();
+    if (read.image.isNull()) {
+        reportFailure("could not open the reference image", answer.toStdString(),
+                      FileOutcome::Failure(read.failure));
+        return;
+    }
+    const QRect before = reference_->bounds();
+    reference_->take(std::move(read.image));
+    holdReference(spaceHeld_);
+    referenceChanged(before);
+}
+
+void MainWindow::referenceEvent(const Event& e) {
+    if (e.source == kReferenceShownKeyId && reference_->loaded()) {
+        reference_->setShown(!reference_->shown());
+        holdReference(spaceHeld_);
+        referenceChanged(reference_->bounds());
+    }
+    if (!reference_->shown()) return;
+    const QRect before = reference_->bounds();
+    switch (e.source) {
+        case kReferenceOpacityKeyId:
+            reference_->cycleOpacity();
+            break;
+        case kReferenceDragId:
+            if (e.type != EventType::LeftPressed) {
+                reference_->moveBy(QPointF(QPoint(e.x, e.y) - referenceDragAt_));
+            }
+            referenceDragAt_ = QPoint(e.x, e.y);
+            break;
+        case kReferenceScaleId: {
+            QPointF at = canvas_->canvasPointAt(canvas_->mapFrom(
+                scrollArea_->viewport(), scrollArea_->viewport()->rect().center()));
+            if (const std::optional<QPointF> pointer = canvas_->pointerPosition()) {
+                at = canvas_->canvasPointAt(*pointer);
+            }
+            reference_->scaleAround(at, e.x);
+            break;
+        }
+        default:
+            return;
+    }
+    referenceChanged(before);
+}
+
+void MainWindow::holdReference(bool held) {
+    spaceHeld_ = held;
+    canvas_->setHandOnReference(held && reference_->shown());
+}
+
+void MainWindow::referenceChanged(const QRect& before) {
+    canvas_->updateCanvasRect(before.united(reference_->bounds()));
+    showReadout();
+}
+
+void MainWindow::showReadout() {
+    if (!readout_) return;  // before the view is built
+    ReadoutState r;
+    r.brushSize = state_->brush.size;
+    r.fill = fillMode_;
+    r.mirror = state_->brush.mirror;
+    r.smoothing = smoothing_;
+    r.zoom = canvas_->zoom();
+    r.selection = selection_;
+    if (reference_->shown()) r.referenceOpacity = reference_->opacity();
+    readout_->setText(QString::fromStdString(ReadoutText(r)));
+}
+
+}  // namespace karvo

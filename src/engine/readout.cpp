@@ -1,0 +1,31 @@
+// The readout's text.
+#include "engine/readout.h"
+
+#include <vector>
+
+#include "engine/blocks.h"
+
+namespace karvo {
+
+std::string ReadoutText(const ReadoutState& state) {
+    std::vector<std::string> parts;
+    parts.push_back(state.fill ? "fill" : "brush " + std::to_string(state.brushSize));
+    if (state.mirror) parts.emplace_back("mirror");
+    if (!state.smoothing) parts.emplace_back("no smoothing");
+    if (const std::string zoom = ZoomText(state.zoom); !zoom.empty()) parts.push_back(zoom);
+    if (state.selection && !IsEmpty(*state.selection)) {
+        parts.push_back("selection " + std::to_string(WidthOf(*state.selection)) + " x " +
+                        std::to_string(HeightOf(*state.selection)));
+    }
+    if (state.referenceOpacity) {
+        parts.push_back("reference " + std::to_string(*state.referenceOpacity) + "%");
+    }
+    std::string text;
+    for (const std::string& part : parts) {
+        if (!text.empty()) text += " \u00B7 ";
+        text += part;
+    }
+    return text;
+}
+
+}  // namespace karvo

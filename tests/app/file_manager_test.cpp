@@ -1,0 +1,323 @@
+// Files opened from the file manager: karvo FILE over the folder's picture, the picture it
+// replaces kept in a rescue copy, a file that cannot be opened, and the hand-off to the window
+// that already holds the folder, between real processes.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "app/file_handoff.h"
+#include "app/ids.h"
+#include "app_test_support.h"
+#include "files/ansi_export.h"
+#include "files/picture_file.h"
+#include "files/project_file.h"
+#include "test_support.h"
+
+namespace karvo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::InFreshFolder;
+using test::StartedWindow;
+using Bytes = std::vector<std::uint8_t>;
+
+// Long enough for a start on a loaded machine; a test that fails waits this long.
+constexpr int kProcessWaitMs = 60000;
+
+// An environment variable set for the test, and put back after it.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, QByteArray::fromStdString(value));
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            qputenv(name_, old_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// A fresh current folder, with a data folder (the rescue copies) and a runtime folder (the
+// sockets) of the test's own, for this process and the programs it starts.
+struct FileManagerFolder {
+    InFreshFolder folder;
+    test::TempDir home;
+    ScopedEnv data{"XDG_DATA_HOME", (home.path() / "data").string()};
+    ScopedEnv runtime{"XDG_RUNTIME_DIR", (home.path() / "run").string()};
+    FileManagerFolder() {
+        fs::create_directory(home.path() / "run");
+        fs::permissions(home.path() / "run", fs::perms::owner_all);  // as a runtime folder is
+    }
+
+    std::vector<fs::path> rescueCopies() const {
+        std::vector<fs::path> copies;
+        std::error_code error;
+        if (!fs::is_directory(PictureKeeper::RescueFolder(), error)) return copies;
+        for (const std::string& name : test::NamesIn(PictureKeeper::RescueFolder())) {
+            copies.push_back(fs::path(PictureKeeper::RescueFolder()) / name);
+        }
+        return copies;
+    }
+};
+
+// The picture the window's Ramp reads from a file, as "open" reads it.
+Picture PictureIn(const std::string& path, MainWindow& w) {
+    const OpenedPicture opened = OpenPicture(path, w.state().tileTable.ramp);
+    EXPECT_TRUE(opened.picture) << path;
+    return opened.picture ? *opened.picture : Picture();
+}
+
+void Paint(MainWindow& w, int cx, int cy) {
+    w.route(Event{EventKind::Control, kCanvasId, EventType::LeftPressed, 8 * cx, 16 * cy});
+    w.route(Event{EventKind::Control, kCanvasId, EventType::Released, 8 * cx, 16 * cy});
+}
+
+// The executable of the run's layout.
+QString Program() {
+    return test::TestLayout() == Layout::Wide ? KARVO_WIDE_PROGRAM : KARVO_PROGRAM;
+}
+
+// A program of the run's layout started in the current folder with the arguments; its
+// stderr is collected into err.
+void Start(QProcess& process, const QStringList& arguments) {
+    process.setProgram(Program());
+    process.setArguments(arguments);
+    process.setWorkingDirectory(QString::fromStdString(fs::current_path().string()));
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start();
+    ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
+}
+
+bool Ended(QProcess& process) {
+    return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, kProcessWaitMs);
+}
+
+// Waits until the process has said text on stderr; all it said goes to err.
+bool Said(QProcess& process, const QString& text, QString& err) {
+    return QTest::qWaitFor(
+        [&] {
+            err += QString::fromLocal8Bit(process.readAllStandardError());
+            return err.contains(text);
+        },
+        kProcessWaitMs);
+}
+
+// A process the test started, ended whatever happens.
+struct Started {
+    QProcess process;
+    ~Started() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+TEST(FileManager, AFileOpensOverABlankPictureAsOneStepWithNoRescueCopy) {
+    for (const char* file : {"b.ast", "art.ans"}) {
+        FileManagerFolder f;
+        ASSERT_TRUE(SaveProject("b.ast", *test::PictureB()));
+        ASSERT_TRUE(ExportAnsi("art.ans", *test::FixedPicture(), kPalette));
+        StartedWindow s;
+        MainWindow& w = *s.window;
+        const Picture expected = PictureIn(file, w);
+        ASSERT_NE(expected, Picture());
+        EXPECT_TRUE(w.openFromFileManager(file));
+        EXPECT_EQ(w.state().picture, expected) << file;
+        EXPECT_EQ(w.state().history.undoCount(), 1u) << file;
+        EXPECT_TRUE(s.log->messages.isEmpty())
+            << file << ": " << s.log->messages.join('|').toStdString();
+        EXPECT_TRUE(f.rescueCopies().empty()) << file;
+        w.route(Event{EventKind::Control, kUndoKeyId});
+        EXPECT_EQ(w.state().picture, Picture()) << file;
+        w.route(Event{EventKind::Control, kRedoKeyId});
+        EXPECT_EQ(w.state().picture, expected) << file;
+        // The autosave now keeps the file's picture.
+        test::Tick(w);
+        EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(expected)) << file;
+    }
+}
+
+TEST(FileManager, APictureItReplacesIsKeptInARescueCopy) {
+    FileManagerFolder f;
+    ASSERT_TRUE(SaveProject("autosave.ast", *test::PictureA()));
+    ASSERT_TRUE(SaveProject("b.ast", *test::PictureB()));
+    StartedWindow s;
+    MainWindow& w = *s.window;
+    ASSERT_EQ(w.state().picture, *test::PictureA());  // loaded first
+    Paint(w, 4, 5);  // not yet autosaved: the copy holds what the window shows
+    const Picture shown = w.state().picture;
+    ASSERT_NE(shown, *test::PictureA());
+
+    EXPECT_TRUE(w.openFromFileManager("b.ast"));
+    EXPECT_EQ(w.state().picture, *test::PictureB());
+    const std::vector<fs::path> copies = f.rescueCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(test::ReadBytes(copies[0]), EncodeProject(shown));
+    ASSERT_EQ(s.log->messages.size(), 1);
+    EXPECT_TRUE(s.log->messages[0].contains(QString::fromStdString(copies[0].string())))
+        << s.log->messages[0].toStdString();
+    EXPECT_TRUE(s.log->messages[0].startsWith("b.ast ")) << s.log->messages[0].toStdString();
+    // Undo takes the open back as one step, to the picture with the stroke.
+    w.route(Event{EventKind::Control, kUndoKeyId});
+    EXPECT_EQ(w.state().picture, shown);
+
+    // A file that holds the picture already replaces nothing: no copy is left, and no word.
+    s.log->messages.clear();
+    ASSERT_TRUE(SaveProject("same.ast", shown));
+    EXPECT_TRUE(w.openFromFileManager("same.ast"));
+    EXPECT_EQ(f.rescueCopies(), copies);
+    EXPECT_TRUE(s.log->messages.isEmpty()) << s.log->messages.join('|').toStdString();
+}
+
+TEST(FileManager, AFileThatCannotBeOpenedIsSaidAndThePictureStays) {
+    struct Case {
+        const char* file;
+        const char* said;  // how the one message begins
+    };
+    const Case cases[] = {
+        {"missing.ast", "could not open missing.ast"},
+        {"folder.ast", "could not open folder.ast"},
+        {"sky.png", "sky.png is a PNG image"},
+    };
+    for (const Case& c : cases) {
+        FileManagerFolder f;
+        ASSERT_TRUE(SaveProject("autosave.ast", *test::PictureA()));
+        fs::create_directory("folder.ast");
+        test::WriteBytes("sky.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0,
+                                     0,    13,  'I', 'H', 'D',  'R',  0,    0,    0, 1});
+        StartedWindow s;
+        MainWindow& w = *s.window;
+        EXPECT_TRUE(w.openFromFileManager(c.file));
+        ASSERT_EQ(s.log->messages.size(), 1) << c.file;
+        EXPECT_TRUE(s.log->messages[0].startsWith(c.said)) << s.log->messages[0].toStdString();
+        EXPECT_EQ(w.state().picture, *test::PictureA()) << c.file;
+        EXPECT_EQ(w.state().history.undoCount(), 0u) << c.file;
+        EXPECT_TRUE(f.rescueCopies().empty()) << c.file;  // kept, then taken back
+    }
+}
+
+TEST(FileManager, NoFileOpensOverAPictureThatCannotBeKept) {
+    FileManagerFolder f;
+    ASSERT_TRUE(SaveProject("autosave.ast", *test::PictureA()));
+    ASSERT_TRUE(SaveProject("b.ast", *test::PictureB()));
+    // A file where the program's data folder would be: no rescue folder can be made.
+    fs::create_directories(f.home.path() / "data");
+    test::WriteBytes(f.home.path() / "data" / "karvo", {'x'});
+    StartedWindow s;
+    MainWindow& w = *s.window;
+    EXPECT_TRUE(w.openFromFileManager("b.ast"));
+    EXPECT_EQ(w.state().picture, *test::PictureA());
+    EXPECT_EQ(w.state().history.undoCount(), 0u);
+    ASSERT_EQ(s.log->messages.size(), 1);
+    EXPECT_TRUE(s.log->messages[0].startsWith("b.ast is not opened"))
+        << s.log->messages[0].toStdString();
+}
+
+// A file handed over while a dialog is open waits for its answer, then opens.
+TEST(FileManager, AFileWaitsForTheDialogThatIsOpen) {
+    FileManagerFolder f;
+    ASSERT_TRUE(SaveProject("b.ast", *test::PictureB()));
+    StartedWindow s;
+    MainWindow& w = *s.window;
+    std::optional<Picture> inTheDialog;
+    s.log->whileOpen = [&] {
+        EXPECT_TRUE(w.openFromFileManager("b.ast"));
+        inTheDialog = w.state().picture;
+    };
+    w.route(Event{EventKind::Menu, kMenuAbout});
+    ASSERT_TRUE(inTheDialog);
+    EXPECT_EQ(*inTheDialog, Picture());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.state().picture == *test::PictureB(); }));
+    EXPECT_EQ(w.state().history.undoCount(), 1u);
+}
+
+TEST(FileManager, ASecondStartHandsItsFileToTheWindowAndEnds) {
+    FileManagerFolder f;
+    ASSERT_TRUE(ExportAnsi("art.ans", *test::FixedPicture(), kPalette));
+    StartedWindow s;
+    MainWindow& w = *s.window;
+    const Picture expected = PictureIn("art.ans", w);
+    const QString socket = HandoffSocketName();
+    {
+        const HandoffServer server(w);
+        ASSERT_TRUE(server.listening());
+        EXPECT_TRUE(fs::exists(socket.toStdString()));
+        Started second;
+        Start(second.process, {"art.ans"});
+        ASSERT_TRUE(Ended(second.process));
+        EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.process.exitCode(), 0)
+            << second.process.readAllStandardError().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.state().picture == expected; }));
+        EXPECT_EQ(w.state().history.undoCount(), 1u);
+    }
+    EXPECT_FALSE(fs::exists(socket.toStdString()));  // gone with the window's server
+    EXPECT_EQ(test::NamesIn(f.home.path() / "run"), std::vector<std::string>{});
+}
+
+// The real program: FILE opens after the folder's picture has loaded, which goes to a rescue
+// copy; the end keeps FILE's picture in autosave.ast.
+TEST(FileManager, TheProgramOpensItsFileOverTheFoldersPicture) {
+    FileManagerFolder f;
+    ASSERT_TRUE(SaveProject("autosave.ast", *test::PictureA()));
+    ASSERT_TRUE(SaveProject("b.ast", *test::PictureB()));
+    Started program;
+    Start(program.process, {"b.ast"});
+    QString err;
+    ASSERT_TRUE(Said(program.process, "b.ast has replaced", err)) << err.toStdString();
+    program.process.terminate();  // SIGTERM, behind the message that is open
+    ASSERT_TRUE(Ended(program.process));
+    EXPECT_EQ(program.process.exitCode(), 0);
+    EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*test::PictureB()));
+    const std::vector<fs::path> copies = f.rescueCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(test::ReadBytes(copies[0]), EncodeProject(*test::PictureA()));
+    EXPECT_TRUE(err.contains(QString::fromStdString(copies[0].string()))) << err.toStdString();
+}
+
+// Two files opened together: the file manager starts the program once for each. One window
+// opens both; the picture of the first is kept when the second replaces it.
+TEST(FileManager, TwoStartsAtOnceGiveOneWindowWithBothFiles) {
+    FileManagerFolder f;
+    ASSERT_TRUE(SaveProject("a.ast", *test::PictureA()));
+    ASSERT_TRUE(SaveProject("b.ast", *test::PictureB()));
+    Started one, two;
+    Start(one.process, {"a.ast"});
+    Start(two.process, {"b.ast"});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return one.process.state() == QProcess::NotRunning ||
+                   two.process.state() == QProcess::NotRunning;
+        },
+        kProcessWaitMs));
+    QProcess& ended = one.process.state() == QProcess::NotRunning ? one.process : two.process;
+    QProcess& window = &ended == &one.process ? two.process : one.process;
+    EXPECT_EQ(ended.exitCode(), 0) << ended.readAllStandardError().toStdString();
+    QString err;
+    ASSERT_TRUE(Said(window, "has replaced", err)) << err.toStdString();
+    window.terminate();
+    ASSERT_TRUE(Ended(window));
+    EXPECT_EQ(window.exitCode(), 0);
+    const std::vector<fs::path> copies = f.rescueCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    std::vector<Bytes> kept = {test::ReadBytes("autosave.ast"), test::ReadBytes(copies[0])};
+    std::vector<Bytes> files = {EncodeProject(*test::PictureA()), EncodeProject(*test::PictureB())};
+    std::ranges::sort(kept);
+    std::ranges::sort(files);
+    EXPECT_TRUE(kept == files);
+}
+
+}  // namespace
+}  // namespace karvo

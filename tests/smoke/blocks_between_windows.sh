@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Two windows in two folders on one X server: a stroke in the first, a block of it selected
+# and copied; pasted into the second, moved by a drag, laid with Enter. Both ended by SIGTERM,
+# which saves as the close request does; the second's autosave must hold the first's Cells
+# where the block was laid.
+set -u
+karvo=$(realpath "$1")
+. "$(dirname "$(realpath "$0")")/session.sh"
+in_test_folder
+mkdir a b
+start_server
+
+# Starts the program in folder $1 and waits for its window; sets $pid and $win.
+start_in() {
+  (cd "$1" && exec "$karvo" 2>karvo.err) & pid=$!
+  win=""
+  for _ in $(seq 200); do
+    win=$(xdotool search --all --onlyvisible --pid "$pid" --name "^KARVO:" 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || { echo "no window in $1"; cat "$1/karvo.err"; stop_server; exit 1; }
+  sleep 1
+  xdotool windowraise "$win" windowfocus --sync "$win"
+}
+# Cell (x, y) of the Canvas on the screen: the view starts at (86, 21).
+at() { echo $((86 + 8 * $1 + 4)) $((21 + 16 * $2 + 8)); }
+drag() {  # from column and row to column and row
+  xdotool mousemove $(at "$1" "$2") mousedown 1 sleep 0.1 mousemove $(at "$(( ($1 + $3) / 2 ))" "$(( ($2 + $4) / 2 ))") \
+    sleep 0.1 mousemove $(at "$3" "$4") sleep 0.1 mouseup 1
+  sleep 0.3
+}
+
+start_in a; apid=$pid
+xdotool key bracketright bracketright  # a 5 x 5 brush
+drag 22 10 38 14
+xdotool key s
+drag 20 9 40 15
+xdotool key ctrl+c
+sleep 0.5
+
+start_in b; bpid=$pid
+xdotool mousemove $(at 5 30)
+sleep 0.3
+xdotool key ctrl+v
+sleep 0.3
+drag 6 31 8 33  # the block two Cells right and two down: its top-left at (7, 32)
+xdotool key Return
+sleep 0.5
+
+kill -TERM "$bpid"; wait "$bpid"
+kill -TERM "$apid"; wait "$apid"
+stop_server
+
+cells=21 rows=7 failed=0
+if cmp -s -i $(( (9 * 81 + 20) * 20 )):0 -n $((cells * 20)) a/autosave.ast /dev/zero; then
+  echo "the first window's stroke is not in the copied rows"; failed=1
+fi
+for r in $(seq 0 $((rows - 1))); do
+  from=$(( ((9 + r) * 81 + 20) * 20 )) to=$(( ((32 + r) * 81 + 7) * 20 ))
+  cmp -s -i "$from:$to" -n $((cells * 20)) a/autosave.ast b/autosave.ast ||
+    { echo "row $r of the block differs in the second window's picture"; failed=1; }
+done
+[ $failed = 0 ] && echo "ok: a block copied in one window is laid, moved, in the other with its Cells"
+exit $failed
