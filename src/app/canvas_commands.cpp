@@ -77,6 +77,7 @@ void MainWindow::canvasEvent(const Event& e) {
         floatTool_->handle(*this, in);
     }
     showToolOutline();
+    showReadout();  // the selection's size as it is drawn
 }
 
 void MainWindow::interruptTools() {
@@ -325,6 +326,7 @@ void MainWindow::forgetTools() {
     if (selection_) canvas_->updateCanvasRect(CanvasRectOf(*selection_));
     selection_.reset();
     fillOutline_.reset();
+    showReadout();
 }
 
 }  // namespace karvo

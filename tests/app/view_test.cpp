@@ -393,6 +393,24 @@ TEST(Readout, FollowsTheBrushAndTheView) {
     EXPECT_LE(corner->geometry().right(), w.menuBar()->width() - 1);
 }
 
+// The selection's size shows while it is drawn with the select tool, and goes with it.
+TEST(Readout, TheSelectionAsItIsDrawnAndWhenItGoes) {
+    InFreshFolder folder;
+    Activated s;
+    MainWindow& w = *s.window;
+    CanvasView& view = *w.canvas();
+    Key(w, &view, QKeySequence(Qt::Key_S));
+    SendAt(&view, QEvent::MouseButtonPress, {8 * 2 + 1, 16 * 3 + 1}, Qt::LeftButton,
+           Qt::LeftButton);
+    SendAt(&view, QEvent::MouseMove, {8 * 13 + 1, 16 * 6 + 1}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(ReadoutOf(w), QString::fromUtf8("brush 1 \u00B7 selection 12 x 4"));
+    SendAt(&view, QEvent::MouseButtonRelease, {8 * 13 + 1, 16 * 6 + 1}, Qt::LeftButton,
+           Qt::NoButton);
+    EXPECT_EQ(ReadoutOf(w), QString::fromUtf8("brush 1 \u00B7 selection 12 x 4"));
+    s.choose(kMenuNew, "");  // a new picture keeps no selection
+    EXPECT_EQ(ReadoutOf(w), "brush 1");
+}
+
 // A small picture to trace: white with a red square, written as PNG.
 void WriteReference(const QString& path, QSize size = QSize(64, 48)) {
     QImage image(size, QImage::Format_RGB32);
