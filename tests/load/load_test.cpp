@@ -81,6 +81,8 @@ TEST(Load, AThousandSaveAndOpenCyclesKeepEveryByte) {
                  static_cast<std::int32_t>(random()), 0,
                  static_cast<std::int32_t>(kPalette[random() % 16])};
         }
+        // "open" tells a project by its first Cell: one the program could have written.
+        picture->at(0, 0).colourB = static_cast<std::int32_t>(kPalette[cycle % 16]);
         ASSERT_TRUE(SaveProject("in.ast", *picture));
         s.choose(kMenuOpen, "in.ast");
         s.choose(kMenuSave, "out");
