@@ -10,19 +10,6 @@
 namespace karvo {
 namespace {
 
-void PutInt(std::uint8_t* out, std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    out[0] = static_cast<std::uint8_t>(v);
-    out[1] = static_cast<std::uint8_t>(v >> 8);
-    out[2] = static_cast<std::uint8_t>(v >> 16);
-    out[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-std::int32_t GetInt(const std::uint8_t* in) {
-    return static_cast<std::int32_t>(std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 |
-                                     std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24);
-}
-
 ClipboardBlock Fault(ClipboardFault fault, int width = 0, int height = 0) {
     ClipboardBlock refused;
     refused.fault = fault;
@@ -35,15 +22,11 @@ ClipboardBlock Fault(ClipboardFault fault, int width = 0, int height = 0) {
 
 std::vector<std::uint8_t> EncodeCellClipboard(const Block& block) {
     std::vector<std::uint8_t> bytes(kClipboardHeaderBytes + block.cells.size() * kBytesPerCell);
-    PutInt(bytes.data(), block.width);
-    PutInt(bytes.data() + 4, block.height);
+    PutLittleEndian(bytes.data(), block.width);
+    PutLittleEndian(bytes.data() + 4, block.height);
     std::uint8_t* out = bytes.data() + kClipboardHeaderBytes;
     for (const Cell& cell : block.cells) {
-        PutInt(out, cell.step);
-        PutInt(out + 4, cell.colourA);
-        PutInt(out + 8, cell.colourB);
-        PutInt(out + 12, cell.colourC);
-        PutInt(out + 16, cell.colourD);
+        PutCell(out, cell);
         out += kBytesPerCell;
     }
     return bytes;
@@ -51,8 +34,8 @@ std::vector<std::uint8_t> EncodeCellClipboard(const Block& block) {
 
 ClipboardBlock DecodeCellClipboard(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kClipboardHeaderBytes) return Fault(ClipboardFault::TooShort);
-    const std::int32_t width = GetInt(bytes.data());
-    const std::int32_t height = GetInt(bytes.data() + 4);
+    const std::int32_t width = GetLittleEndian(bytes.data());
+    const std::int32_t height = GetLittleEndian(bytes.data() + 4);
     if (width <= 0 || height <= 0) return Fault(ClipboardFault::NoCells, width, height);
     if (width > kClipboardLargestSide || height > kClipboardLargestSide)
         return Fault(ClipboardFault::TooLarge, width, height);
@@ -70,8 +53,7 @@ ClipboardBlock DecodeCellClipboard(std::span<const std::uint8_t> bytes) {
         const std::uint8_t* in = bytes.data() + kClipboardHeaderBytes +
                                  std::size_t(y) * std::size_t(width) * kBytesPerCell;
         for (int x = 0; x < decoded.block.width; ++x, in += kBytesPerCell) {
-            decoded.block.at(x, y) =
-                Cell{GetInt(in), GetInt(in + 4), GetInt(in + 8), GetInt(in + 12), GetInt(in + 16)};
+            decoded.block.at(x, y) = GetCell(in);
         }
     }
     return decoded;

@@ -14,19 +14,6 @@
 namespace karvo {
 namespace {
 
-void PutInt(std::uint8_t* out, std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    out[0] = static_cast<std::uint8_t>(v);
-    out[1] = static_cast<std::uint8_t>(v >> 8);
-    out[2] = static_cast<std::uint8_t>(v >> 16);
-    out[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-std::int32_t GetInt(const std::uint8_t* in) {
-    return static_cast<std::int32_t>(std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 |
-                                     std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24);
-}
-
 struct OpenFile {
     int fd;
     ~OpenFile() {
@@ -47,15 +34,37 @@ const char* OtherFormatOf(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+void PutLittleEndian(std::uint8_t* out, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    out[0] = static_cast<std::uint8_t>(v);
+    out[1] = static_cast<std::uint8_t>(v >> 8);
+    out[2] = static_cast<std::uint8_t>(v >> 16);
+    out[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+std::int32_t GetLittleEndian(const std::uint8_t* in) {
+    return static_cast<std::int32_t>(std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 |
+                                     std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24);
+}
+
+void PutCell(std::uint8_t* out, const Cell& cell) {
+    PutLittleEndian(out, cell.step);
+    PutLittleEndian(out + 4, cell.colourA);
+    PutLittleEndian(out + 8, cell.colourB);
+    PutLittleEndian(out + 12, cell.colourC);
+    PutLittleEndian(out + 16, cell.colourD);
+}
+
+Cell GetCell(const std::uint8_t* in) {
+    return Cell{GetLittleEndian(in), GetLittleEndian(in + 4), GetLittleEndian(in + 8),
+                GetLittleEndian(in + 12), GetLittleEndian(in + 16)};
+}
+
 std::vector<std::uint8_t> EncodeProject(const Picture& picture) {
     std::vector<std::uint8_t> bytes(kProjectFileBytes);
     std::uint8_t* out = bytes.data();
     for (const Cell& cell : picture.cells()) {
-        PutInt(out, cell.step);
-        PutInt(out + 4, cell.colourA);
-        PutInt(out + 8, cell.colourB);
-        PutInt(out + 12, cell.colourC);
-        PutInt(out + 16, cell.colourD);
+        PutCell(out, cell);
         out += kBytesPerCell;
     }
     return bytes;
@@ -64,9 +73,7 @@ std::vector<std::uint8_t> EncodeProject(const Picture& picture) {
 void DecodeProject(std::span<const std::uint8_t> bytes, Picture& picture) {
     // A short file reads as if padded with zero bytes up to the full length: the Cells it
     // holds whole straight from it, the one it cuts from a zero-padded copy, the rest zero.
-    const auto decode = [](const std::uint8_t* in) {
-        return Cell{GetInt(in), GetInt(in + 4), GetInt(in + 8), GetInt(in + 12), GetInt(in + 16)};
-    };
+    const auto decode = [](const std::uint8_t* in) { return GetCell(in); };
     bytes = bytes.first(std::min(bytes.size(), kProjectFileBytes));
     const std::size_t whole = bytes.size() / kBytesPerCell;
     Picture::Cells& cells = picture.cells();

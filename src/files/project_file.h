@@ -17,6 +17,13 @@ constexpr std::size_t kBytesPerCell = kIntsPerCell * 4;
 constexpr std::size_t kProjectFileBytes =
     std::size_t{kPictureRows} * kPictureColumns * kBytesPerCell;  // 1621620
 
+// One Cell's five values as the project file writes them, little-endian; the clipboard's
+// cells use the same bytes.
+void PutLittleEndian(std::uint8_t* out, std::int32_t value);
+std::int32_t GetLittleEndian(const std::uint8_t* in);
+void PutCell(std::uint8_t* out, const Cell& cell);
+Cell GetCell(const std::uint8_t* in);
+
 std::vector<std::uint8_t> EncodeProject(const Picture& picture);
 // Integers past the end of bytes count as 0 (a partial integer keeps its low bytes); bytes
 // past a full file are ignored. Values are stored unchecked.
