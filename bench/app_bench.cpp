@@ -1,6 +1,6 @@
 // The window's figures on Qt's offscreen platform: a stroke of pointer moves sent through
-// the Canvas widget, the peak resident memory with a full picture loaded, and the repaint of
-// the whole view zoomed and with a reference image over it.
+// the Canvas widget, the peak resident memory with a full picture loaded, the drag of a
+// floating block, and the repaint of the whole view zoomed and with a reference image over it.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -14,7 +14,9 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 
+#include "app/canvas_tools.h"
 #include "app/ids.h"
 #include "app/main_window.h"
 #include "files/project_file.h"
@@ -61,8 +63,12 @@ struct Repaint {
 };
 struct PaintedSize : QObject {
     QSize size;
+    int paints = 0;
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) size = static_cast<QPaintEvent*>(e)->rect().size();
+        if (e->type() == QEvent::Paint) {
+            size = static_cast<QPaintEvent*>(e)->rect().size();
+            ++paints;
+        }
         return false;
     }
 };
@@ -110,6 +116,50 @@ double StrokeRate(QApplication& app, QWidget* canvas, int moves) {
     return moves / (clock.nsecsElapsed() / 1e9);
 }
 
+void SendMouse(QWidget* canvas, QEvent::Type type, karvo::CellPos cell, Qt::MouseButton button,
+               Qt::MouseButtons held) {
+    const QPointF at(8 * cell.x + 3, 16 * cell.y + 5);
+    QMouseEvent event(type, at, canvas->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &event);
+}
+
+// A block of 80 x 200 Cells lifted with the select tool and dragged a Cell at a time, each
+// move followed by the turn of Qt's loop that repaints what it uncovered and covered; moves a
+// second, and the paint events the Canvas had. The block is laid at the end, as the user's
+// release and Enter would.
+std::pair<double, int> FloatingDragRate(karvo::MainWindow& window, int moves) {
+    QWidget* canvas = window.canvas();
+    PaintedSize painted;
+    window.scrollArea()->verticalScrollBar()->setValue(0);
+    window.route(karvo::Event{karvo::EventKind::Control, karvo::kToolKeyId,
+                              karvo::EventType::None, karvo::kSelect});
+    SendMouse(canvas, QEvent::MouseButtonPress, {0, 0}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(canvas, QEvent::MouseMove, {79, 199}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(canvas, QEvent::MouseButtonRelease, {79, 199}, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    // The press inside the selection lifts it; the pointer then walks a loop around it.
+    const karvo::CellPos grip{40, 20};
+    SendMouse(canvas, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    canvas->installEventFilter(&painted);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < moves; ++i) {
+        const int phase = i % 40;  // 10 right, 10 down, 10 left, 10 up
+        const int dx = phase < 10 ? phase : phase < 20 ? 10 : phase < 30 ? 30 - phase : 0;
+        const int dy = phase < 10 ? 0 : phase < 20 ? phase - 10 : phase < 30 ? 10 : 40 - phase;
+        SendMouse(canvas, QEvent::MouseMove, {grip.x + dx, grip.y + dy}, Qt::NoButton,
+                  Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    canvas->removeEventFilter(&painted);
+    SendMouse(canvas, QEvent::MouseButtonRelease, grip, Qt::LeftButton, Qt::NoButton);
+    window.route(karvo::Event{karvo::EventKind::Control, karvo::kEnterKeyId});
+    QCoreApplication::processEvents();
+    return {moves / seconds, painted.paints};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,7 +181,10 @@ int main(int argc, char** argv) {
     }
     karvo::SaveProject("autosave.ast", picture);
 
-    karvo::MainWindow window(karvo::Layout::Compact, std::make_unique<Answering>("trace.png"));
+    // On the heap, so that it ends (and lets go of its lock) before its folder is removed.
+    auto owned = std::make_unique<karvo::MainWindow>(karvo::Layout::Compact,
+                                                     std::make_unique<Answering>("trace.png"));
+    karvo::MainWindow& window = *owned;
     window.show();
     app.processEvents();
 
@@ -155,6 +208,13 @@ int main(int argc, char** argv) {
     const long peakMb = karvo::test::ResidentKb(true) / 1024;
     std::printf("peak resident memory, full picture loaded: %ld MB (target <= 150) %s\n", peakMb,
                 peakMb <= 150 ? "met" : "MISSED");
+
+    constexpr int kDragMoves = 2000;
+    const auto [dragRate, dragPaints] = FloatingDragRate(window, kDragMoves);
+    std::printf(
+        "drag of a floating block of 80 x 200 Cells, %d moves, %d repaints of the Canvas: %.0f "
+        "moves/s (target >= 200) %s\n",
+        kDragMoves, dragPaints, dragRate, dragRate >= 200 ? "met" : "MISSED");
 
     {
         // A picture to trace as large as the Canvas, with a pattern no repaint can skip.
@@ -200,7 +260,7 @@ int main(int argc, char** argv) {
     Zoom(window, -1);
     ReportRepaint("at 1/4 with the reference image at 50 %", RepaintOfTheView(window));
 
-    window.hide();
+    owned.reset();
     std::filesystem::current_path("/");
     std::filesystem::remove_all(dir);
     return 0;
