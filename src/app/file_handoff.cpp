@@ -3,16 +3,24 @@
 // one byte, taken or not, and opens the file once it has answered.
 #include "app/file_handoff.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
-#include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "app/main_window.h"
@@ -50,9 +58,114 @@ QByteArray Message(const std::string& path) {
     return message;
 }
 
-int Remaining(const QDeadlineTimer& deadline) {
-    return static_cast<int>(deadline.remainingTime());
+// The socket's address; false when the name is too long for one.
+bool AddressOf(const std::string& path, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
 }
+
+// The peer of a connected socket runs as this process's user.
+bool PeerIsThisUser(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::geteuid();
+}
+
+// Until fd is ready for events, or the deadline passes (false).
+bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
+    for (;;) {
+        pollfd watched{fd, events, 0};
+        const int n = ::poll(&watched, 1, static_cast<int>(deadline.remainingTime()));
+        if (n > 0) return true;
+        if (n == 0 || errno != EINTR) return false;
+    }
+}
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// A socket at path that takes connections, readable and writable by this user only: fd and
+// the socket file's identity on success, else why not (and fd stays -1).
+std::string Listen(const std::string& path, int& fd, struct stat& made) {
+    sockaddr_un address;
+    if (!AddressOf(path, address)) return "the name of its socket is too long";
+    // The folder's lock is this window's, so a socket at the name is one that a window which
+    // has gone left behind.
+    ::unlink(path.c_str());
+    Descriptor socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    if (socket.fd < 0) return std::strerror(errno);
+    if (::bind(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        return std::strerror(errno);
+    }
+    if (::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || ::stat(path.c_str(), &made) != 0 ||
+        ::listen(socket.fd, SOMAXCONN) != 0) {
+        const int error = errno;
+        ::unlink(path.c_str());
+        return std::strerror(error);
+    }
+    fd = socket.fd;
+    socket.fd = -1;
+    return {};
+}
+
+// One start's connection to the server: its message read as it comes, answered, closed.
+// It ends (and closes) after the answer, on a broken message, or when the time is up.
+class Connection : public QObject {
+  public:
+    Connection(int fd, MainWindow& window, QObject* parent)
+        : QObject(parent), fd_{fd}, window_(window) {
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] { read(); });
+        // A start that never finishes its message holds nothing for long.
+        QTimer::singleShot(kAnswerMs, this, [this] { end(); });
+    }
+
+  private:
+    void end() {
+        // Told first: the notifier must not watch a descriptor that is closed.
+        for (QSocketNotifier* notifier : findChildren<QSocketNotifier*>()) {
+            notifier->setEnabled(false);
+        }
+        deleteLater();
+    }
+
+    void read() {
+        char chunk[4096];
+        const std::size_t wanted = kLengthBytes + kMaxPathBytes - message_.size();
+        const ssize_t n = ::recv(fd_.fd, chunk, std::min(sizeof(chunk), wanted), 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n <= 0) return end();  // the start has gone
+        message_.append(chunk, n);
+        if (message_.size() < kLengthBytes) return;
+        const std::uint32_t length = LengthOf(message_.first(kLengthBytes));
+        if (length == 0 || length > kMaxPathBytes) return end();
+        if (message_.size() < kLengthBytes + static_cast<qsizetype>(length)) return;
+        const QByteArray bytes = message_.mid(kLengthBytes, length);
+        // A name with a NUL in it would open the shorter name before it.
+        if (bytes.contains('\0')) return end();
+        // Answered first: the file may open with a message, whose loop the start would wait on.
+        const bool taken = !window_.finished() && !window_.keeper().ended();
+        const char answer = taken ? kTaken : kNotTaken;
+        const bool told = ::send(fd_.fd, &answer, 1, MSG_NOSIGNAL) == 1;
+        end();
+        if (!taken || !told) return;
+        QTimer::singleShot(0, &window_, [window = &window_, path = bytes.toStdString()] {
+            window->openFromFileManager(path);
+        });
+    }
+
+    Descriptor fd_;
+    MainWindow& window_;
+    QByteArray message_;
+};
 
 }  // namespace
 
@@ -87,73 +200,82 @@ bool HandOff(const std::string& path) {
     std::error_code error;
     const std::string absolute = std::filesystem::absolute(path, error).string();
     if (error || absolute.size() > kMaxPathBytes) return false;
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(kConnectMs)) return false;
-    socket.write(Message(absolute));
-    const QDeadlineTimer deadline(kAnswerMs);
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(Remaining(deadline))) return false;
+    sockaddr_un address;
+    if (!AddressOf(name.toStdString(), address)) return false;
+    const Descriptor client{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    if (client.fd < 0) return false;
+    // A server whose queue is full says so at once; it is asked again until the time is up.
+    const QDeadlineTimer connecting(kConnectMs);
+    while (::connect(client.fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) !=
+           0) {
+        if (errno != EAGAIN && errno != EINTR) return false;  // no window serves it
+        if (connecting.hasExpired()) return false;
+        QThread::msleep(10);
     }
-    while (socket.bytesAvailable() < 1) {
-        if (!socket.waitForReadyRead(Remaining(deadline))) return false;
+    if (!PeerIsThisUser(client.fd)) return false;
+    const QByteArray message = Message(absolute);
+    const QDeadlineTimer deadline(kAnswerMs);
+    for (qsizetype sent = 0; sent < message.size();) {
+        const ssize_t n = ::send(client.fd, message.constData() + sent,
+                                 static_cast<std::size_t>(message.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+        } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            return false;
+        } else if (!WaitFor(client.fd, POLLOUT, deadline)) {
+            return false;
+        }
     }
     char answer = 0;
-    return socket.getChar(&answer) && answer == kTaken;
+    for (;;) {
+        const ssize_t n = ::recv(client.fd, &answer, 1, 0);
+        if (n == 1) return answer == kTaken;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
+        if (!WaitFor(client.fd, POLLIN, deadline)) return false;
+    }
 }
 
 HandoffServer::HandoffServer(MainWindow& window) : window_(window) {
     if (!window.keeper().locked()) return;
     const QString name = HandoffSocketName();
     if (name.isEmpty()) return;
-    // The folder's lock is this window's, so a socket at the name is one that a window which
-    // has gone left behind.
-    QLocalServer::removeServer(name);
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, &HandoffServer::takeConnections);
-    if (!server_.listen(name)) {
+    path_ = name.toStdString();
+    struct stat made {};
+    const std::string why = Listen(path_, fd_, made);
+    if (!why.empty()) {
         std::fprintf(stderr,
                      "karvo: a file opened later in this folder cannot be handed to this "
                      "window: %s\n",
-                     server_.errorString().toLocal8Bit().constData());
+                     why.c_str());
+        return;
     }
+    device_ = made.st_dev;
+    inode_ = made.st_ino;
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &HandoffServer::takeConnections);
 }
 
-HandoffServer::~HandoffServer() = default;
+HandoffServer::~HandoffServer() {
+    if (fd_ < 0) return;
+    notifier_->setEnabled(false);
+    ::close(fd_);
+    struct stat now {};
+    if (::stat(path_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_) {
+        ::unlink(path_.c_str());
+    }
+}
 
 void HandoffServer::takeConnections() {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
-        // A start that never finishes its message holds nothing for long.
-        QTimer::singleShot(kAnswerMs, socket, [socket] { socket->abort(); });
-        read(socket);
+    for (;;) {
+        const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0 && errno == EINTR) continue;
+        if (fd < 0) return;  // none waiting, or no descriptor left: the next ones wait
+        if (!PeerIsThisUser(fd)) {
+            ::close(fd);
+            continue;
+        }
+        new Connection(fd, window_, this);
     }
-}
-
-void HandoffServer::read(QLocalSocket* socket) {
-    if (socket->bytesAvailable() < kLengthBytes) return;
-    const std::uint32_t length = LengthOf(socket->peek(kLengthBytes));
-    if (length == 0 || length > kMaxPathBytes) {
-        socket->abort();
-        return;
-    }
-    if (socket->bytesAvailable() < kLengthBytes + static_cast<qint64>(length)) return;
-    socket->skip(kLengthBytes);
-    const QByteArray bytes = socket->read(length);
-    // A name with a NUL in it would open the shorter name before it.
-    if (bytes.contains('\0')) {
-        socket->abort();
-        return;
-    }
-    // Answered first: the file may open with a message, whose loop the start would wait on.
-    const bool taken = !window_.finished() && !window_.keeper().ended();
-    socket->putChar(taken ? kTaken : kNotTaken);
-    socket->disconnectFromServer();
-    if (!taken) return;
-    QTimer::singleShot(0, &window_, [window = &window_, path = bytes.toStdString()] {
-        window->openFromFileManager(path);
-    });
 }
 
 }  // namespace karvo

@@ -2,14 +2,15 @@
 // folder, served by that window while it holds the folder's lock, and one start at a time.
 #pragma once
 
-#include <QLocalServer>
+#include <sys/types.h>
+
 #include <QObject>
 #include <QString>
 #include <memory>
 #include <string>
 
 class QLockFile;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace karvo {
 
@@ -44,20 +45,28 @@ class StartInFolder {
 bool HandOff(const std::string& path);
 
 // Serves the current folder's socket while the window holds the folder's lock: each path it
-// is handed is opened in the window as from the file manager. A window without the lock (one
-// that could not be made) serves nothing: another window in the folder may be serving.
+// is handed by a process of the same user is opened in the window as from the file manager.
+// A window without the lock (one that could not be made) serves nothing: another window in
+// the folder may be serving. A plain Unix socket watched by Qt's loop, so that the program
+// loads no network library for it.
 class HandoffServer : public QObject {
   public:
     explicit HandoffServer(MainWindow& window);
     ~HandoffServer() override;
-    bool listening() const { return server_.isListening(); }
+    HandoffServer(const HandoffServer&) = delete;
+    HandoffServer& operator=(const HandoffServer&) = delete;
+    bool listening() const { return fd_ >= 0; }
 
   private:
     void takeConnections();
-    void read(QLocalSocket* socket);
 
     MainWindow& window_;
-    QLocalServer server_;
+    std::string path_;
+    int fd_ = -1;
+    // The socket file this server made, removed at the end only if it still stands there.
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    QSocketNotifier* notifier_ = nullptr;
 };
 
 }  // namespace karvo

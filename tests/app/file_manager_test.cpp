@@ -2,12 +2,18 @@
 // replaces kept in a rescue copy, a file that cannot be opened, and the hand-off to the window
 // that already holds the folder, between real processes.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "app/file_handoff.h"
 #include "app/ids.h"
@@ -265,6 +271,72 @@ TEST(FileManager, ASecondStartHandsItsFileToTheWindowAndEnds) {
     }
     EXPECT_FALSE(fs::exists(socket.toStdString()));  // gone with the window's server
     EXPECT_EQ(test::NamesIn(f.home.path() / "run"), std::vector<std::string>{});
+}
+
+// What the server says to raw bytes sent to its socket by a start of this process: the answer
+// byte, or nothing when it closes the connection unanswered (or says nothing in time).
+std::optional<char> AnswerTo(const std::string& socketPath, const std::string& bytes) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    EXPECT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+    if (bytes.size() < 4) ::shutdown(fd, SHUT_WR);  // a start that gives up half way
+    std::optional<char> answer;
+    bool closed = false;
+    // The server runs in this process's loop, which the wait turns.
+    QTest::qWaitFor(
+        [&] {
+            char c = 0;
+            const ssize_t n = ::recv(fd, &c, 1, MSG_DONTWAIT);
+            if (n == 1) answer = c;
+            closed = n == 0;
+            return n == 1 || closed;
+        },
+        5000);
+    ::close(fd);
+    EXPECT_TRUE(answer || closed) << "neither answered nor closed";
+    return answer;
+}
+
+std::string HandoffMessage(std::uint32_t length, const std::string& path) {
+    std::string message(4, '\0');
+    for (int i = 0; i < 4; ++i) message[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    return message + path;
+}
+
+TEST(FileManager, TheWindowsSocketClosesOnBrokenMessagesAndStillServes) {
+    FileManagerFolder f;
+    ASSERT_TRUE(ExportAnsi("art.ans", *test::FixedPicture(), kPalette));
+    StartedWindow s;
+    MainWindow& w = *s.window;
+    const Picture expected = PictureIn("art.ans", w);
+    const HandoffServer server(w);
+    ASSERT_TRUE(server.listening());
+    const std::string socket = HandoffSocketName().toStdString();
+    const std::string art = (fs::current_path() / "art.ans").string();
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case broken[] = {
+        {"no length", "ab"},
+        {"an empty name", HandoffMessage(0, "")},
+        {"a name longer than any path", HandoffMessage(PATH_MAX + 1, std::string(64, 'a'))},
+        {"a NUL in the name", HandoffMessage(static_cast<std::uint32_t>(art.size() + 2),
+                                             art + std::string(1, '\0') + "x")},
+    };
+    for (const Case& c : broken) {
+        EXPECT_EQ(AnswerTo(socket, c.bytes), std::nullopt) << c.what;
+    }
+    QTest::qWait(50);  // nothing opens late either
+    EXPECT_EQ(w.state().picture, Picture());
+    EXPECT_EQ(AnswerTo(socket, HandoffMessage(static_cast<std::uint32_t>(art.size()), art)),
+              std::optional<char>('y'));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.state().picture == expected; }));
 }
 
 // The real program: FILE opens after the folder's picture has loaded, which goes to a rescue
