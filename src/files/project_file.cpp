@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "files/atomic_file.h"
 
@@ -33,32 +34,6 @@ const char* OtherFormatOf(std::span<const std::uint8_t> bytes) {
 }
 
 }  // namespace
-
-void PutLittleEndian(std::uint8_t* out, std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    out[0] = static_cast<std::uint8_t>(v);
-    out[1] = static_cast<std::uint8_t>(v >> 8);
-    out[2] = static_cast<std::uint8_t>(v >> 16);
-    out[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-std::int32_t GetLittleEndian(const std::uint8_t* in) {
-    return static_cast<std::int32_t>(std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 |
-                                     std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24);
-}
-
-void PutCell(std::uint8_t* out, const Cell& cell) {
-    PutLittleEndian(out, cell.step);
-    PutLittleEndian(out + 4, cell.colourA);
-    PutLittleEndian(out + 8, cell.colourB);
-    PutLittleEndian(out + 12, cell.colourC);
-    PutLittleEndian(out + 16, cell.colourD);
-}
-
-Cell GetCell(const std::uint8_t* in) {
-    return Cell{GetLittleEndian(in), GetLittleEndian(in + 4), GetLittleEndian(in + 8),
-                GetLittleEndian(in + 12), GetLittleEndian(in + 16)};
-}
 
 std::vector<std::uint8_t> EncodeProject(const Picture& picture) {
     std::vector<std::uint8_t> bytes(kProjectFileBytes);
@@ -104,17 +79,19 @@ FileOutcome LoadProject(const std::string& path, Picture& picture, OtherFormats 
     if (!S_ISREG(info.st_mode)) {
         return FileOutcome::Failure("not a regular file", FailureKind::NotRegular);
     }
-    std::vector<std::uint8_t> bytes(kProjectFileBytes);
+    // Not zeroed first: only the bytes read are decoded, and zeroing 1.6 MB of new memory
+    // costs as much as the read itself.
+    const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kProjectFileBytes);
     std::size_t got = 0;
     while (got < kProjectFileBytes) {
-        const ssize_t n = ::read(fd, bytes.data() + got, kProjectFileBytes - got);
+        const ssize_t n = ::read(fd, bytes.get() + got, kProjectFileBytes - got);
         if (n == 0) break;
         if (n < 0 && errno == EINTR) continue;
         // Any read error leaves the Picture as it was: nothing is decoded before the end.
         if (n < 0) return FileOutcome::Failure(std::strerror(errno), FailureKind::Unreadable);
         got += static_cast<std::size_t>(n);
     }
-    const std::span<const std::uint8_t> read = std::span(bytes).first(got);
+    const std::span<const std::uint8_t> read(bytes.get(), got);
     if (others == OtherFormats::Refuse) {
         if (const char* other = OtherFormatOf(read)) {
             return FileOutcome::Failure(std::string("is ") + other + ", not a KARVO project",

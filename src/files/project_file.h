@@ -18,11 +18,32 @@ constexpr std::size_t kProjectFileBytes =
     std::size_t{kPictureRows} * kPictureColumns * kBytesPerCell;  // 1621620
 
 // One Cell's five values as the project file writes them, little-endian; the clipboard's
-// cells use the same bytes.
-void PutLittleEndian(std::uint8_t* out, std::int32_t value);
-std::int32_t GetLittleEndian(const std::uint8_t* in);
-void PutCell(std::uint8_t* out, const Cell& cell);
-Cell GetCell(const std::uint8_t* in);
+// cells use the same bytes. Inline: the loader runs them for every Cell of a picture.
+inline void PutLittleEndian(std::uint8_t* out, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    out[0] = static_cast<std::uint8_t>(v);
+    out[1] = static_cast<std::uint8_t>(v >> 8);
+    out[2] = static_cast<std::uint8_t>(v >> 16);
+    out[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+inline std::int32_t GetLittleEndian(const std::uint8_t* in) {
+    return static_cast<std::int32_t>(std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 |
+                                     std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24);
+}
+
+inline void PutCell(std::uint8_t* out, const Cell& cell) {
+    PutLittleEndian(out, cell.step);
+    PutLittleEndian(out + 4, cell.colourA);
+    PutLittleEndian(out + 8, cell.colourB);
+    PutLittleEndian(out + 12, cell.colourC);
+    PutLittleEndian(out + 16, cell.colourD);
+}
+
+inline Cell GetCell(const std::uint8_t* in) {
+    return Cell{GetLittleEndian(in), GetLittleEndian(in + 4), GetLittleEndian(in + 8),
+                GetLittleEndian(in + 12), GetLittleEndian(in + 16)};
+}
 
 std::vector<std::uint8_t> EncodeProject(const Picture& picture);
 // Integers past the end of bytes count as 0 (a partial integer keeps its low bytes); bytes
