@@ -182,6 +182,7 @@ void MainWindow::buildMenuBar() {
         });
         action->setShortcut(key);
         action->setShortcutContext(Qt::WindowShortcut);
+        return action;
     };
     item(file, "new", kMenuNew, QKeySequence::New);
     item(file, "open", kMenuOpen, QKeySequence::Open);
@@ -195,7 +196,8 @@ void MainWindow::buildMenuBar() {
              QKeySequence(QString::fromUtf8(format.menu.key.data(), format.menu.key.size())));
     }
     item(file, "reference image\u2026", kMenuReferenceImage);
-    item(file, "drop reference image", kMenuDropReferenceImage);
+    dropReference_ = item(file, "drop reference image", kMenuDropReferenceImage);
+    dropReference_->setEnabled(false);  // until an image is there
     file->addSeparator();
     item(file, "erase temporary file", kMenuEraseTemporaryFile);
     file->addSeparator();

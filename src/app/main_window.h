@@ -21,6 +21,7 @@
 #include "files/file_outcome.h"
 
 class QComboBox;
+class QAction;
 class QLabel;
 class QScrollArea;
 class QTabWidget;
@@ -219,6 +220,7 @@ class MainWindow : public QMainWindow, private ToolHost {
 
     QLabel* readout_ = nullptr;
     std::unique_ptr<ReferenceImage> reference_;
+    QAction* dropReference_ = nullptr;  // the menu item, enabled while an image is there
     int zoomLevel_ = kOneToOneLevel;
     std::optional<int> paneDragOffset_;  // the PreviewOffset at the press on the pane
     QPoint referenceDragAt_;             // the Canvas pixel of the drag's last event

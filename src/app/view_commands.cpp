@@ -279,6 +279,7 @@ void MainWindow::holdReference(bool held) {
 
 void MainWindow::referenceChanged(const QRect& before) {
     canvas_->updateCanvasRect(before.united(reference_->bounds()));
+    dropReference_->setEnabled(reference_->loaded());
     showReadout();
 }
 

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QImageReader>
 #include <QLabel>
+#include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -459,18 +461,32 @@ TEST(Reference, NeverInAnExportASavedFileOrTheHistory) {
     EXPECT_EQ(w.state().history.undoCount(), steps);
 }
 
+// The "file" menu's item of that label.
+QAction* FileItem(MainWindow& w, const QString& label) {
+    for (QAction* a : w.menuBar()->actions().front()->menu()->actions()) {
+        if (a->text() == label) return a;
+    }
+    ADD_FAILURE() << "no item " << label.toStdString();
+    return nullptr;
+}
+
 TEST(Reference, ShownOverTheViewWithItsKeysAndItsMenuItems) {
     InFreshFolder folder;
     Activated s;
     MainWindow& w = *s.window;
     CanvasView& view = *w.canvas();
+    QAction* drop = FileItem(w, "drop reference image");
+    ASSERT_TRUE(drop);
+    EXPECT_FALSE(drop->isEnabled());  // nothing to drop
     WriteReference("trace.png");
     s.choose(kMenuReferenceImage, "");  // cancelled: nothing
     EXPECT_FALSE(view.reference()->loaded());
+    EXPECT_FALSE(drop->isEnabled());
     EXPECT_EQ(s.log->requests.back().title, "reference image");
     EXPECT_EQ(QtNameFilter(s.log->requests.back().pattern),
               "image (*.png *.jpg *.jpeg *.PNG *.JPG *.JPEG)");
     s.choose(kMenuReferenceImage, "trace.png");
+    EXPECT_TRUE(drop->isEnabled());
     // Top-left at the picture's, one image pixel a Canvas pixel, half over the black Canvas.
     const auto grey = [](QRgb c) { return qRed(c); };
     EXPECT_NEAR(grey(ShownAt(view, {2, 2})), 128, 2);
@@ -495,6 +511,7 @@ TEST(Reference, ShownOverTheViewWithItsKeysAndItsMenuItems) {
     ZoomTo(w, kOneToOneLevel);
     s.choose(kMenuDropReferenceImage, "");
     EXPECT_FALSE(view.reference()->loaded());
+    EXPECT_FALSE(drop->isEnabled());
     EXPECT_EQ(ShownAt(view, {2, 2}), 0u);
     EXPECT_TRUE(s.log->messages.isEmpty());
 }
