@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -25,6 +26,31 @@ const FileRequest kReferenceRequest{"reference image", "", kImageFilesPattern};
 // The space bar anywhere in the window while it is wanted (a reference image shows): its
 // press and release become held and let go, and no control sees it meanwhile (a focused combo
 // box would open its list). A window that loses the focus lets it go.
+// Ctrl with the wheel zooms over the whole view: beside a Canvas narrower than the view it
+// reaches the viewport, which would scroll, so it is handed to the Canvas view.
+class ZoomWheelBesideTheCanvas : public QObject {
+  public:
+    ZoomWheelBesideTheCanvas(QWidget* viewport, QWidget* canvas)
+        : QObject(viewport), viewport_(viewport), canvas_(canvas) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != viewport_ || event->type() != QEvent::Wheel) return false;
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!(wheel->modifiers() & Qt::ControlModifier)) return false;
+        QWheelEvent handed(canvas_->mapFrom(viewport_, wheel->position()),
+                           wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                           wheel->buttons(), wheel->modifiers(), wheel->phase(),
+                           wheel->inverted());
+        QCoreApplication::sendEvent(canvas_, &handed);
+        return true;
+    }
+
+  private:
+    QWidget* viewport_;
+    QWidget* canvas_;
+};
+
 class SpaceBarWatch : public QObject {
   public:
     SpaceBarWatch(QWidget* window, std::function<bool()> wanted, std::function<void(bool)> held)
@@ -111,6 +137,8 @@ void MainWindow::buildView() {
     key({QKeySequence(Qt::Key_End)}, kScrollKeyId, kToTheEnd);
     key({QKeySequence(Qt::Key_O)}, kReferenceOpacityKeyId);
     key({QKeySequence(Qt::Key_R)}, kReferenceShownKeyId);
+    scrollArea_->viewport()->installEventFilter(
+        new ZoomWheelBesideTheCanvas(scrollArea_->viewport(), canvas_));
     qApp->installEventFilter(new SpaceBarWatch(
         this, [this] { return reference_->shown() && !keysIgnored(); },
         [this](bool held) {

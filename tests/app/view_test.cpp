@@ -222,6 +222,24 @@ TEST(Zoom, KeepsTheCellUnderThePointer) {
     EXPECT_EQ(w.state().picture, Picture());  // zooming changes no Cell
 }
 
+// At 1/4 the Canvas is narrower than the view: Ctrl with the wheel beside it zooms as over it,
+// and the wheel alone there still scrolls.
+TEST(Zoom, CtrlWheelBesideANarrowCanvasZooms) {
+    InFreshFolder folder;
+    Activated s;
+    MainWindow& w = *s.window;
+    ZoomTo(w, kQuarter);
+    QWidget* viewport = w.scrollArea()->viewport();
+    const QPoint beside(viewport->width() - 10, viewport->height() / 2);
+    ASSERT_FALSE(w.canvas()->geometry().contains(beside));
+    QScrollBar* bar = w.scrollArea()->verticalScrollBar();
+    WheelAt(viewport, beside, -1, Qt::NoModifier);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(w.canvas()->zoom(), kZoomLevels[kQuarter]);
+    WheelAt(viewport, beside, 1, Qt::ControlModifier);
+    EXPECT_EQ(w.canvas()->zoom(), kZoomLevels[kQuarter + 1]);
+}
+
 // The pane follows the rows in view at every zoom: its top is the Canvas row at the top of
 // the view over 8, so at 1/4 a scroll of 2 view pixels is one Preview row.
 TEST(Zoom, ThePaneFollowsTheRowsInView) {
