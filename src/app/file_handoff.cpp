@@ -128,12 +128,18 @@ class Connection : public QObject {
         QTimer::singleShot(kAnswerMs, this, [this] { end(); });
     }
 
+    // Before the descriptor closes: the notifier must not watch a closed descriptor.
+    ~Connection() override { stopWatching(); }
+
   private:
-    void end() {
-        // Told first: the notifier must not watch a descriptor that is closed.
+    void stopWatching() {
         for (QSocketNotifier* notifier : findChildren<QSocketNotifier*>()) {
             notifier->setEnabled(false);
         }
+    }
+
+    void end() {
+        stopWatching();
         deleteLater();
     }
 
