@@ -59,7 +59,7 @@ bool PictureKeeper::lockTheFolder() {
     const std::string lockPath = AutosavePath() + ".lock";
     lock_ = std::make_unique<QLockFile>(QString::fromStdString(lockPath));
     lock_->setStaleLockTime(0);  // stale only when its process has gone, however old
-    if (lock_->tryLock(0)) return true;
+    if (lock_->tryLock(0)) return taken(lockPath);
     qint64 pid = 0;
     QString host, program;
     const bool held = lock_->error() == QLockFile::LockFailedError &&
@@ -68,7 +68,7 @@ bool PictureKeeper::lockTheFolder() {
     if (!held && lock_->error() == QLockFile::LockFailedError &&
         !std::filesystem::is_directory(lockPath, error)) {
         // An empty or garbled file names no live window: taken over like a dead one's.
-        if (lock_->removeStaleLockFile() && lock_->tryLock(0)) return true;
+        if (lock_->removeStaleLockFile() && lock_->tryLock(0)) return taken(lockPath);
     }
     if (!held) {
         lock_.reset();
@@ -85,6 +85,11 @@ bool PictureKeeper::lockTheFolder() {
                             .arg(pid)
                             .arg(Shown(AutosavePath())));
     return false;
+}
+
+bool PictureKeeper::taken(const std::string& lockPath) {
+    lockStamp_ = StampOf(lockPath).name;
+    return true;
 }
 
 bool PictureKeeper::loadTheAutosave() {
@@ -234,6 +239,16 @@ void PictureKeeper::saveWherever() {
 
 void PictureKeeper::release() {
     ended_ = true;
+    if (lock_) {
+        const FileStamp now = StampOf(lock_->fileName().toStdString()).name;
+        if (now.device != lockStamp_.device || now.inode != lockStamp_.inode) {
+            // The lock was deleted and the name may be another window's lock now, which
+            // QLockFile would remove by name: this one is kept, still reachable, unreleased
+            // until the process ends.
+            static auto* const parked = new std::vector<std::unique_ptr<QLockFile>>;
+            parked->push_back(std::move(lock_));
+        }
+    }
     lock_.reset();  // the folder is free for the next window
 }
 

@@ -114,6 +114,10 @@ class PictureKeeper {
     };
     static Stamp StampOf(const std::string& path);
     Stamp autosaveStamp_;
+    // The lock file this keeper made, told apart from one that another window made after it
+    // was deleted.
+    FileStamp lockStamp_;
+    bool taken(const std::string& lockPath);
 };
 
 }  // namespace karvo

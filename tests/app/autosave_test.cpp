@@ -223,6 +223,25 @@ TEST(Autosave, ADeletedLockDoesNotLetTheLastWindowWin) {
     EXPECT_TRUE(c.log->messages.isEmpty());
 }
 
+// The window whose lock was deleted leaves the lock of the window let in after it alone when
+// it ends, so that a third window is still kept out while that one runs.
+TEST(Autosave, AWindowWhoseLockWasDeletedLeavesTheNextOnesLock) {
+    const NoRescueCopies none;
+    InFreshFolder folder;
+    StartedWindow a;
+    fs::remove("autosave.ast.lock");
+    StartedWindow c;
+    ASSERT_FALSE(c.window->refused());
+    const std::vector<std::uint8_t> lockOfC = test::ReadBytes("autosave.ast.lock");
+    EXPECT_TRUE(a.window->close());
+    ASSERT_TRUE(fs::exists("autosave.ast.lock"));
+    EXPECT_EQ(test::ReadBytes("autosave.ast.lock"), lockOfC);
+    StartedWindow third;
+    EXPECT_TRUE(third.window->refused());
+    EXPECT_TRUE(c.window->close());
+    EXPECT_FALSE(fs::exists("autosave.ast.lock"));  // its own lock goes with it
+}
+
 // The window's own changes to autosave.ast are no changes on disk: "erase temporary file",
 // and "save" under its name.
 TEST(Autosave, TheWindowsOwnEraseAndSaveAreNotChangesOnDisk) {
