@@ -39,6 +39,10 @@ constexpr int kStartWaitMs = 10000;
 constexpr int kConnectMs = 2000;
 // The window answers from its event loop, which a long export holds for a moment.
 constexpr int kAnswerMs = 10000;
+// Starts served at once; one beyond them is closed unanswered, and starts itself.
+constexpr int kMostConnections = 16;
+// With no descriptor left, the next look at the queue.
+constexpr int kRetryMs = 100;
 
 std::uint32_t LengthOf(const QByteArray& head) {
     std::uint32_t length = 0;
@@ -120,8 +124,9 @@ std::string Listen(const std::string& path, int& fd, struct stat& made) {
 // It ends (and closes) after the answer, on a broken message, or when the time is up.
 class Connection : public QObject {
   public:
-    Connection(int fd, MainWindow& window, QObject* parent)
-        : QObject(parent), fd_{fd}, window_(window) {
+    Connection(int fd, MainWindow& window, std::shared_ptr<int> live, QObject* parent)
+        : QObject(parent), fd_{fd}, window_(window), live_(std::move(live)) {
+        ++*live_;
         auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this, [this] { read(); });
         // A start that never finishes its message holds nothing for long.
@@ -129,7 +134,10 @@ class Connection : public QObject {
     }
 
     // Before the descriptor closes: the notifier must not watch a closed descriptor.
-    ~Connection() override { stopWatching(); }
+    ~Connection() override {
+        stopWatching();
+        --*live_;
+    }
 
   private:
     void stopWatching() {
@@ -170,6 +178,7 @@ class Connection : public QObject {
 
     Descriptor fd_;
     MainWindow& window_;
+    std::shared_ptr<int> live_;  // the server's count of connections
     QByteArray message_;
 };
 
@@ -275,12 +284,18 @@ void HandoffServer::takeConnections() {
     for (;;) {
         const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0 && errno == EINTR) continue;
-        if (fd < 0) return;  // none waiting, or no descriptor left: the next ones wait
-        if (!PeerIsThisUser(fd)) {
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+            // The start waits in the queue; woken for it over and over, the loop would spin.
+            notifier_->setEnabled(false);
+            QTimer::singleShot(kRetryMs, this, [this] { notifier_->setEnabled(true); });
+            return;
+        }
+        if (fd < 0) return;  // none waiting
+        if (!PeerIsThisUser(fd) || *live_ >= kMostConnections) {
             ::close(fd);
             continue;
         }
-        new Connection(fd, window_, this);
+        new Connection(fd, window_, live_, this);
     }
 }
 

@@ -67,6 +67,7 @@ class HandoffServer : public QObject {
     dev_t device_ = 0;
     ino_t inode_ = 0;
     QSocketNotifier* notifier_ = nullptr;
+    std::shared_ptr<int> live_ = std::make_shared<int>(0);  // connections being served
 };
 
 }  // namespace karvo

@@ -53,7 +53,9 @@ std::string WhyNoFile(const std::string& path) {
 PictureKeeper::PictureKeeper(Picture& picture, Requesters& requesters)
     : picture_(picture), requesters_(requesters) {}
 
-PictureKeeper::~PictureKeeper() = default;
+PictureKeeper::~PictureKeeper() {
+    letGoOfTheLock();
+}
 
 bool PictureKeeper::lockTheFolder() {
     const std::string lockPath = AutosavePath() + ".lock";
@@ -237,19 +239,22 @@ void PictureKeeper::saveWherever() {
     }
 }
 
-void PictureKeeper::release() {
-    ended_ = true;
-    if (lock_) {
-        const FileStamp now = StampOf(lock_->fileName().toStdString()).name;
-        if (now.device != lockStamp_.device || now.inode != lockStamp_.inode) {
-            // The lock was deleted and the name may be another window's lock now, which
-            // QLockFile would remove by name: this one is kept, still reachable, unreleased
-            // until the process ends.
-            static auto* const parked = new std::vector<std::unique_ptr<QLockFile>>;
-            parked->push_back(std::move(lock_));
-        }
+void PictureKeeper::letGoOfTheLock() {
+    if (!lock_) return;
+    const FileStamp now = StampOf(lock_->fileName().toStdString()).name;
+    if (now.device != lockStamp_.device || now.inode != lockStamp_.inode) {
+        // The lock was deleted and the name may be another window's lock now, which
+        // QLockFile would remove by name: this one is kept, still reachable, unreleased
+        // until the process ends.
+        static auto* const parked = new std::vector<std::unique_ptr<QLockFile>>;
+        parked->push_back(std::move(lock_));
     }
     lock_.reset();  // the folder is free for the next window
+}
+
+void PictureKeeper::release() {
+    ended_ = true;
+    letGoOfTheLock();
 }
 
 void PictureKeeper::endUnasked() {

@@ -118,6 +118,7 @@ class PictureKeeper {
     // was deleted.
     FileStamp lockStamp_;
     bool taken(const std::string& lockPath);
+    void letGoOfTheLock();
 };
 
 }  // namespace karvo

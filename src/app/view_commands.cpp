@@ -23,21 +23,21 @@ namespace {
 
 const FileRequest kReferenceRequest{"reference image", "", kImageFilesPattern};
 
-// The space bar anywhere in the window while it is wanted (a reference image shows): its
-// press and release become held and let go, and no control sees it meanwhile (a focused combo
-// box would open its list). A window that loses the focus lets it go.
-// Ctrl with the wheel zooms over the whole view: beside a Canvas narrower than the view it
-// reaches the viewport, which would scroll, so it is handed to the Canvas view.
-class ZoomWheelBesideTheCanvas : public QObject {
+// Ctrl with the wheel zooms over the whole view, and the wheel with the space bar held scales
+// the reference image: beside a Canvas narrower than the view the wheel reaches the viewport,
+// which would scroll, so it is handed to the Canvas view.
+class WheelBesideTheCanvas : public QObject {
   public:
-    ZoomWheelBesideTheCanvas(QWidget* viewport, QWidget* canvas)
+    WheelBesideTheCanvas(QWidget* viewport, CanvasView* canvas)
         : QObject(viewport), viewport_(viewport), canvas_(canvas) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != viewport_ || event->type() != QEvent::Wheel) return false;
         const auto* wheel = static_cast<QWheelEvent*>(event);
-        if (!(wheel->modifiers() & Qt::ControlModifier)) return false;
+        if (!(wheel->modifiers() & Qt::ControlModifier) && !canvas_->handOnReference()) {
+            return false;
+        }
         QWheelEvent handed(canvas_->mapFrom(viewport_, wheel->position()),
                            wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
                            wheel->buttons(), wheel->modifiers(), wheel->phase(),
@@ -48,9 +48,12 @@ class ZoomWheelBesideTheCanvas : public QObject {
 
   private:
     QWidget* viewport_;
-    QWidget* canvas_;
+    CanvasView* canvas_;
 };
 
+// The space bar anywhere in the window while it is wanted (a reference image shows): its
+// press and release become held and let go, and no control sees it meanwhile (a focused combo
+// box would open its list). A window that loses the focus lets it go.
 class SpaceBarWatch : public QObject {
   public:
     SpaceBarWatch(QWidget* window, std::function<bool()> wanted, std::function<void(bool)> held)
@@ -138,7 +141,7 @@ void MainWindow::buildView() {
     key({QKeySequence(Qt::Key_O)}, kReferenceOpacityKeyId);
     key({QKeySequence(Qt::Key_R)}, kReferenceShownKeyId);
     scrollArea_->viewport()->installEventFilter(
-        new ZoomWheelBesideTheCanvas(scrollArea_->viewport(), canvas_));
+        new WheelBesideTheCanvas(scrollArea_->viewport(), canvas_));
     qApp->installEventFilter(new SpaceBarWatch(
         this, [this] { return reference_->shown() && !keysIgnored(); },
         [this](bool held) {

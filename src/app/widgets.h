@@ -75,6 +75,7 @@ class CanvasView : public QWidget {
     // While on (the space bar held over a shown reference image), a drag of the left button
     // and the wheel are the reference image's, and never reach the tools.
     void setHandOnReference(bool on);
+    bool handOnReference() const { return handOnReference_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

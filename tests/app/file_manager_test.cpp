@@ -288,17 +288,17 @@ std::optional<char> AnswerTo(const std::string& socketPath, const std::string& b
     std::optional<char> answer;
     bool closed = false;
     // The server runs in this process's loop, which the wait turns.
-    QTest::qWaitFor(
+    const bool ended = QTest::qWaitFor(
         [&] {
             char c = 0;
             const ssize_t n = ::recv(fd, &c, 1, MSG_DONTWAIT);
             if (n == 1) answer = c;
-            closed = n == 0;
+            closed = n == 0 || (n < 0 && errno == ECONNRESET);
             return n == 1 || closed;
         },
         5000);
     ::close(fd);
-    EXPECT_TRUE(answer || closed) << "neither answered nor closed";
+    EXPECT_TRUE(ended) << "neither answered nor closed";
     return answer;
 }
 
