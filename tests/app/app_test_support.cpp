@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 
@@ -79,6 +82,20 @@ void Key(MainWindow& w, QWidget* focus, const QKeySequence& keys) {
     QTest::keySequence(&w, keys);
 }
 
+namespace {
+
+int ThreadCount() {
+    std::error_code error;
+    int count = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
 }  // namespace karvo::test
 
 int main(int argc, char** argv) {
@@ -103,5 +120,10 @@ int main(int argc, char** argv) {
     const int status = RUN_ALL_TESTS();
     std::error_code ignored;
     std::filesystem::remove_all(data, ignored);
+    // Qt's pool threads (large image conversions) would otherwise still be ending while
+    // LeakSanitizer stops every thread at exit, which can crash its tracer: they are let go
+    // now, and the exit waits until they are gone.
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 200 && karvo::test::ThreadCount() > 1; ++i) QThread::msleep(10);
     return status;
 }
