@@ -39,7 +39,7 @@ constexpr int kStartWaitMs = 10000;
 constexpr int kConnectMs = 2000;
 // The window answers from its event loop, which a long export holds for a moment.
 constexpr int kAnswerMs = 10000;
-// Starts served at once; one beyond them is closed unanswered, and starts itself.
+// Starts served at once; one beyond them is closed unanswered, as if no window served.
 constexpr int kMostConnections = 16;
 // With no descriptor left, the next look at the queue.
 constexpr int kRetryMs = 100;
