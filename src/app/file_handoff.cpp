@@ -125,29 +125,26 @@ std::string Listen(const std::string& path, int& fd, struct stat& made) {
 class Connection : public QObject {
   public:
     Connection(int fd, MainWindow& window, std::shared_ptr<int> live, QObject* parent)
-        : QObject(parent), fd_{fd}, window_(window), live_(std::move(live)) {
+        : QObject(parent),
+          fd_{fd},
+          window_(window),
+          live_(std::move(live)),
+          notifier_(new QSocketNotifier(fd, QSocketNotifier::Read, this)) {
         ++*live_;
-        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [this] { read(); });
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { read(); });
         // A start that never finishes its message holds nothing for long.
         QTimer::singleShot(kAnswerMs, this, [this] { end(); });
     }
 
     // Before the descriptor closes: the notifier must not watch a closed descriptor.
     ~Connection() override {
-        stopWatching();
+        notifier_->setEnabled(false);
         --*live_;
     }
 
   private:
-    void stopWatching() {
-        for (QSocketNotifier* notifier : findChildren<QSocketNotifier*>()) {
-            notifier->setEnabled(false);
-        }
-    }
-
     void end() {
-        stopWatching();
+        notifier_->setEnabled(false);
         deleteLater();
     }
 
@@ -179,6 +176,7 @@ class Connection : public QObject {
     Descriptor fd_;
     MainWindow& window_;
     std::shared_ptr<int> live_;  // the server's count of connections
+    QSocketNotifier* notifier_;  // a child: it goes with the connection
     QByteArray message_;
 };
 

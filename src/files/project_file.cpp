@@ -48,15 +48,14 @@ std::vector<std::uint8_t> EncodeProject(const Picture& picture) {
 void DecodeProject(std::span<const std::uint8_t> bytes, Picture& picture) {
     // A short file reads as if padded with zero bytes up to the full length: the Cells it
     // holds whole straight from it, the one it cuts from a zero-padded copy, the rest zero.
-    const auto decode = [](const std::uint8_t* in) { return GetCell(in); };
     bytes = bytes.first(std::min(bytes.size(), kProjectFileBytes));
     const std::size_t whole = bytes.size() / kBytesPerCell;
     Picture::Cells& cells = picture.cells();
-    for (std::size_t i = 0; i < whole; ++i) cells[i] = decode(bytes.data() + i * kBytesPerCell);
+    for (std::size_t i = 0; i < whole; ++i) cells[i] = GetCell(bytes.data() + i * kBytesPerCell);
     if (whole == cells.size()) return;
     std::uint8_t cut[kBytesPerCell] = {};
     std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(whole * kBytesPerCell), bytes.end(), cut);
-    cells[whole] = decode(cut);
+    cells[whole] = GetCell(cut);
     std::fill(cells.begin() + static_cast<std::ptrdiff_t>(whole) + 1, cells.end(), Cell{});
 }
 
