@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -63,8 +64,8 @@ formats:
           standard colours (bright ones as 90-97 and 100-107), the shade characters
           in UTF-8; `cat` and `less -R` show it
   ast     the project file, as the window's "save" writes it, to open and go on
-          painting; written only where no file or an empty one stands, or to
-          standard output
+          painting; written only as a new file, over no file at all (not even one
+          that comes there while it runs), or to standard output
 
 options:
   -f, --format FORMATS   @FORMATS@, or several joined by commas
@@ -89,19 +90,23 @@ options:
 
 An output is named after its input less a final .ans or .ast (in any case): pic.ast
 gives pic.ans, pic.png and pic.utf8.ans, art.ans gives art.png and art.ast. Outputs
-replace existing files whole, or not at all; a device or a pipe is written in place.
-A project is never written over. A name ending in .ast is a project's alone: only -f ast
-writes one, and its outputs must end so (-f ans -o x.ast and -f ast -o x.png are usage
-errors). -f ast writes over no file that is not empty, by any name, through a link or
-as standard output (-o - >> pic.ast). The other formats are not written through a link
-to a project, nor to standard output opened on one. Every output is checked before any
+replace existing files whole, or not at all; a device or a pipe is written in place, but
+a project only ever goes to a new file (-f ast -o /dev/null is a usage error).
+A project is never written over: a file that holds one (as "open" tells it, whatever its
+name: a copy, a second name, standard output opened on one) is not written. A name ending
+in .ast is a project's alone: only -f ast writes one, and its outputs must end so (-f ans
+-o x.ast and -f ast -o x.png are usage errors). -f ast writes over no file at all, by any
+name, through a link or as standard output that is a file that is not empty
+(-o - >> pic.ast). The other formats are not written through a link to a project, nor to
+standard output opened on one. Every output is checked before any
 is written: one that is one of the inputs (-f ans art.ans), or that two inputs would
 both write (by any names, through links, even to a file not there yet), is not written
 (the first input keeps it).
 
 Exit status: 0 when everything was written (a line on what the reading of ANSI art
 changed included), 1 when any file failed (one line each on stderr) or standard output
-was closed or could not take what was meant for it, 2 for a usage error.
+was closed or could not take what was meant for it (| head, once head has gone), 2 for a
+usage error.
 
 examples:
   karvo-export -f ans pic.ast                  writes pic.ans
@@ -403,9 +408,31 @@ std::optional<FileIdentity> Identity(const std::string& path) {
 
 constexpr const char* kOneOfTheInputs = "is one of the inputs; not written";
 
+// Why an output that is not a project may not go into the file, by what the file holds
+// (whatever its name, by whatever name or link it is reached), or empty.
+std::string HeldProjectRefusal(HeldProject held) {
+    switch (held) {
+        case HeldProject::None:
+            break;
+        case HeldProject::Project:
+            return "holds a project; not written over";
+        case HeldProject::Unknown:
+            return "cannot be read to tell whether it holds a project; not written over";
+    }
+    return {};
+}
+
+// The same, looked at again just before the write: the file at the path or on standard output.
+std::string HeldProjectRefusal(const Options& o, const PlannedOutput& out) {
+    if (out.format == kProjectFormat) return {};  // its writer makes only new files
+    return HeldProjectRefusal(o.toStandardOutput ? HoldsProject(STDOUT_FILENO)
+                                                 : HoldsProject(out.path));
+}
+
 // Why standard output is not to be written in the format, or empty. It is written in place:
-// a regular file there that is a project (the shell's ">> pic.ast") would have the project
-// written over. The project format's writer refuses any file there that is not empty.
+// a regular file there that is a project (the shell's ">> pic.ast", "1<> pic.bak" of a hard
+// link) would have the project written over. The project format's writer refuses any file
+// there that is not empty.
 std::string StandardOutputRefusal(const Options& o, std::size_t format,
                                   const std::set<FileIdentity>& inputs) {
     if (o.standardOutputClosed) return "is closed; not written";
@@ -421,7 +448,7 @@ std::string StandardOutputRefusal(const Options& o, std::size_t format,
         return "leads to " + PrintableName({name.data(), static_cast<std::size_t>(n)}) +
                ", a project file; not written";
     }
-    return {};
+    return HeldProjectRefusal(HoldsProject(STDOUT_FILENO));
 }
 
 // Every output of the run, checked against the whole run before any is written, so that
@@ -465,11 +492,15 @@ std::vector<Conversion> Plan(const Options& o) {
             const auto [first, isNew] = claimed.emplace(place, n);
             // A project is written through a link, but not over a file: its writer sees to it.
             const std::string project = f == kProjectFormat ? "" : LinkedProject(out.path);
+            const std::string held =
+                f == kProjectFormat || !id ? "" : HeldProjectRefusal(HoldsProject(out.path));
             if (id && inputs.count(*id)) {
                 out.refusal = kOneOfTheInputs;
             } else if (!project.empty()) {
                 out.refusal =
                     "leads to " + PrintableName(project) + ", a project file; not written";
+            } else if (!held.empty()) {
+                out.refusal = held;
             } else if (!isNew) {
                 out.refusal = "is the output of both " + PrintableName(o.inputs[first->second]) +
                               " and " + PrintableName(c.input) + "; written from the first only";
@@ -508,6 +539,12 @@ class Exporter {
             if (!out.refusal.empty()) {
                 result.ok = false;
                 result.lines += FailureLine(out.path, out.refusal);
+                continue;
+            }
+            // A project may have come there since the plan looked.
+            if (const std::string held = HeldProjectRefusal(options_, out); !held.empty()) {
+                result.ok = false;
+                result.lines += FailureLine(out.path, held);
                 continue;
             }
             const ExportFormat& format = kExportFormats[out.format];
@@ -621,6 +658,9 @@ int Run(int argc, char** argv, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away (| head) makes the next write fail with EPIPE: a failure with
+    // its line and exit 1, where SIGPIPE would end the run without a word.
+    std::signal(SIGPIPE, SIG_IGN);
     // Before anything opens a file: one opened on a closed descriptor 2 would take the lines.
     const StandardStreams streams = OpenStandardStreams();
     if (!streams.ok) {

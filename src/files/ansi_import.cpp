@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/ansi_parser.h"
+#include "files/cp437.h"
 #include "files/file_names.h"
 
 namespace karvo {
@@ -29,10 +30,21 @@ std::string Counted(int n, std::string_view one, std::string_view many) {
 }  // namespace
 
 bool IsTerminalText(std::span<const std::uint8_t> data, const SauceInfo& sauce) {
-    if (sauce.present || !IsValidUtf8(data)) return false;
+    if (sauce.present) return false;
+    // A byte-order mark says UTF-8 outright; the screen shows nothing for it.
+    constexpr std::uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+    std::span<const std::uint8_t> text = data;
+    if (text.size() >= 3 &&
+        std::equal(std::begin(kByteOrderMark), std::end(kByteOrderMark), text.begin())) {
+        text = text.subspan(3);
+    }
+    // Code page 437 art is often valid UTF-8 by chance (a full block before a shade is
+    // U+06F0), but then its characters are ones the code page lacks.
+    if (!IsValidUtf8(text, [](char32_t c) { return Cp437GlyphOf(c) >= 0; })) return false;
     const bool beyondAscii =
-        std::any_of(data.begin(), data.end(), [](std::uint8_t b) { return b >= 0x80; });
-    return beyondAscii || std::find(data.begin(), data.end(), '\r') == data.end();
+        text.size() < data.size() ||
+        std::any_of(text.begin(), text.end(), [](std::uint8_t b) { return b >= 0x80; });
+    return beyondAscii || std::find(text.begin(), text.end(), '\r') == text.end();
 }
 
 AnsiReport ReadAnsi(std::span<const std::uint8_t> bytes, const Ramp& ramp, Picture& picture) {

@@ -19,8 +19,10 @@ struct AnsiArt {
     AnsiReport report;
 };
 
-// Text for terminals (the UTF-8 export, text copied from a terminal): the data are valid
-// UTF-8, no SAUCE record stands after them, and a character beyond ASCII or no CR is in them.
+// Text for terminals (the UTF-8 export, text copied from a terminal): no SAUCE record stands
+// after the data, they are valid UTF-8 (after a byte-order mark, if any), every character
+// beyond ASCII in them is one code page 437 has a glyph for, and one such character or no CR
+// is in them. Anything else is a DOS file of code page 437 bytes.
 bool IsTerminalText(std::span<const std::uint8_t> data, const SauceInfo& sauce);
 
 // Any bytes give a picture. Cells the file does not write are all zero, as in a new picture;

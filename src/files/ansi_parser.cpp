@@ -109,6 +109,7 @@ class Parser {
             count_ = 0;
             current_ = 0;
             hasParameters_ = false;
+            currentIsSub_ = false;
             marker_ = 0;
             foreign_ = false;
         } else if (byte >= 0x20 && byte <= 0x2F) {
@@ -130,6 +131,7 @@ class Parser {
             hasParameters_ = true;
         } else if (byte == ';' || byte == ':') {
             push();
+            currentIsSub_ = byte == ':';
             hasParameters_ = true;
         } else if (byte >= '<' && byte <= '?') {
             if (marker_ == 0) marker_ = byte;
@@ -139,7 +141,8 @@ class Parser {
         } else if (byte >= 0x40 && byte <= 0x7E) {
             if (hasParameters_) push();
             if (!foreign_) {
-                sink_.sequence({marker_, std::span<const int>(parameters_.data(), count_), byte});
+                sink_.sequence({marker_, std::span<const int>(parameters_.data(), count_),
+                                std::span<const bool>(subParameter_.data(), count_), byte});
             }
             state_ = State::Ground;
         } else {
@@ -148,7 +151,10 @@ class Parser {
     }
 
     void push() {
-        if (count_ < parameters_.size()) parameters_[count_++] = current_;
+        if (count_ < parameters_.size()) {
+            subParameter_[count_] = currentIsSub_;
+            parameters_[count_++] = current_;
+        }
         current_ = 0;
     }
 
@@ -164,8 +170,10 @@ class Parser {
     State state_ = State::Ground;
     bool reread_ = false;
     std::array<int, kAnsiMaxParameters> parameters_{};
+    std::array<bool, kAnsiMaxParameters> subParameter_{};
     std::size_t count_ = 0;
     int current_ = 0;
+    bool currentIsSub_ = false;  // the parameter being read came after a colon
     bool hasParameters_ = false;
     std::uint8_t marker_ = 0;
     bool foreign_ = false;  // an intermediate byte: a sequence this reader does not know
@@ -177,12 +185,12 @@ void ParseAnsi(std::span<const std::uint8_t> data, bool utf8, AnsiSink& sink) {
     Parser(data, utf8, sink).run();
 }
 
-bool IsValidUtf8(std::span<const std::uint8_t> bytes) {
+bool IsValidUtf8(std::span<const std::uint8_t> bytes, bool (*accept)(char32_t)) {
     for (std::size_t i = 0; i < bytes.size();) {
         char32_t c;
         if (bytes[i] < 0x80) {
             ++i;
-        } else if (!DecodeUtf8(bytes, i, c)) {
+        } else if (!DecodeUtf8(bytes, i, c) || (accept && !accept(c))) {
             return false;
         }
     }

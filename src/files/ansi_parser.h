@@ -11,6 +11,9 @@ struct AnsiSequence {
     std::uint8_t marker = 0;  // a private marker ('?', '=', '>' or '<'), or 0
     // Empty parameters, and a space among them, are 0; none at all is an empty list.
     std::span<const int> parameters;
+    // Per parameter, whether a colon came before it: a sub-parameter of the one before,
+    // which belongs to that one (38:2::255:0:0 is one colour), never a parameter of its own.
+    std::span<const bool> subParameter;
     std::uint8_t final = 0;  // 0x40..0x7E
 };
 
@@ -40,7 +43,8 @@ constexpr int kAnsiMaxParameters = 256;
 void ParseAnsi(std::span<const std::uint8_t> data, bool utf8, AnsiSink& sink);
 
 // True when the bytes are valid UTF-8: no stray or missing continuation bytes, no overlong
-// forms, no surrogates, nothing past U+10FFFF.
-bool IsValidUtf8(std::span<const std::uint8_t> bytes);
+// forms, no surrogates, nothing past U+10FFFF; and, when accept is given, it accepts every
+// character beyond ASCII.
+bool IsValidUtf8(std::span<const std::uint8_t> bytes, bool (*accept)(char32_t) = nullptr);
 
 }  // namespace karvo

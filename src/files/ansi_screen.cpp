@@ -95,6 +95,8 @@ void AnsiScreen::put(const GlyphLook& look) {
         } else {
             ++report_.cellsCutRight;
         }
+    } else {
+        noteRowCut(row_);
     }
     lastRow_ = std::max(lastRow_, row_);
     if (column_ < lastColumn()) {
@@ -123,7 +125,24 @@ void AnsiScreen::newRow() {
     pendingWrap_ = false;
 }
 
-void AnsiScreen::sequence(const AnsiSequence& s) {
+void AnsiScreen::sequence(const AnsiSequence& sequence) {
+    if (sequence.final == 'm' && sequence.marker == 0) {
+        selectGraphicRendition(sequence.parameters, sequence.subParameter);
+        return;
+    }
+    // Elsewhere a sub-parameter has no meaning here; it belongs to its parameter, so it is
+    // never taken for the next one.
+    AnsiSequence s = sequence;
+    if (std::find(s.subParameter.begin(), s.subParameter.end(), true) != s.subParameter.end()) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < s.parameters.size(); ++i) {
+            if (i >= s.subParameter.size() || !s.subParameter[i]) {
+                mainParameters_[n++] = s.parameters[i];
+            }
+        }
+        s.parameters = std::span<const int>(mainParameters_.data(), n);
+        s.subParameter = {};
+    }
     const std::span<const int> p = s.parameters;
     if (s.marker != 0) {
         // Of the private sequences only iCE on and off.
@@ -158,9 +177,6 @@ void AnsiScreen::sequence(const AnsiSequence& s) {
         case 'K':
             if (Parameter(p, 0) == 0) clearRow(column_);
             if (Parameter(p, 0) == 2) clearRow(0);
-            break;
-        case 'm':
-            selectGraphicRendition(p);
             break;
         default:
             break;  // a sequence that does not change the picture
@@ -228,11 +244,25 @@ void AnsiScreen::prepareRow(int row) {
     cleanEnd_[static_cast<std::size_t>(row)] = {0, clearCell_};
 }
 
-void AnsiScreen::selectGraphicRendition(std::span<const int> p) {
+void AnsiScreen::selectGraphicRendition(std::span<const int> p, std::span<const bool> sub) {
     Attributes& a = attributes_;
     if (p.empty()) a = {};
     for (std::size_t i = 0; i < p.size(); ++i) {
         const int n = p[i];
+        // The parameter and the sub-parameters joined to it by colons: one attribute.
+        std::size_t end = i + 1;
+        while (end < p.size() && end < sub.size() && sub[end]) ++end;
+        const std::span<const int> group = p.subspan(i, end - i);
+        if ((n == 38 || n == 48) && group.size() > 1) {
+            int number = 0;
+            bool approximated = false;
+            i = end - 1;
+            if (!colonColour(group, number, approximated)) continue;
+            (n == 38 ? a.foreground : a.background) = number;
+            (n == 38 ? a.foregroundApproximated : a.backgroundApproximated) = approximated;
+            continue;
+        }
+        i = end - 1;  // what follows a colon in any other (4:3, a curly underline) is its own
         if (n >= 30 && n <= 37) {
             a.foreground = n - 30;
             a.foregroundApproximated = false;
@@ -294,27 +324,47 @@ bool AnsiScreen::extendedColour(std::span<const int> p, std::size_t& i, int& num
                                 bool& approximated) const {
     const std::size_t left = p.size() - i - 1;
     const int kind = Parameter(p, i + 1);
-    int red = 0, green = 0, blue = 0;
     if (kind == 5 && left >= 2) {
-        const int index = p[i + 2];
         i += 2;
-        if (index < 16) {  // the sixteen colours themselves, by ANSI number
-            number = index;
-            approximated = false;
-            return true;
-        }
-        if (index > 255) return false;
-        XtermColour(index, red, green, blue);
-    } else if (kind == 2 && left >= 4) {
-        const auto channel = [&](std::size_t k) { return std::min(p[i + k], 255); };
-        red = channel(2);
-        green = channel(3);
-        blue = channel(4);
-        i += 4;
-    } else {
-        i = p.size();  // cut short, or a form whose length is unknown: the rest is its own
-        return false;
+        return indexedColour(p[i], number, approximated);
     }
+    if (kind == 2 && left >= 4) {
+        nearestColour(p.subspan(i + 2).first<3>(), number, approximated);
+        i += 4;
+        return true;
+    }
+    i = p.size();  // cut short, or a form whose length is unknown: the rest is its own
+    return false;
+}
+
+bool AnsiScreen::colonColour(std::span<const int> group, int& number, bool& approximated) const {
+    const int kind = group[1];
+    if (kind == 5 && group.size() >= 3) return indexedColour(group[2], number, approximated);
+    if (kind == 2 && group.size() >= 5) {
+        // 38:2:id:r:g:b leads with the colour space (often empty); 38:2:r:g:b leaves it out.
+        nearestColour(group.subspan(group.size() >= 6 ? 3 : 2).first<3>(), number, approximated);
+        return true;
+    }
+    return false;  // cut short, or another colour model (3 CMY, 4 CMYK, 1 transparent)
+}
+
+bool AnsiScreen::indexedColour(int index, int& number, bool& approximated) const {
+    if (index < 16) {  // the sixteen colours themselves, by ANSI number
+        number = index;
+        approximated = false;
+        return true;
+    }
+    if (index > 255) return false;
+    int red = 0, green = 0, blue = 0;
+    XtermColour(index, red, green, blue);
+    const int rgb[] = {red, green, blue};
+    nearestColour(rgb, number, approximated);
+    return true;
+}
+
+void AnsiScreen::nearestColour(std::span<const int, 3> rgb, int& number, bool& approximated) const {
+    const int red = std::min(rgb[0], 255), green = std::min(rgb[1], 255),
+              blue = std::min(rgb[2], 255);
     // The nearest of the sixteen, the lowest number on a tie.
     const AnsiColourTable& table = cells_.colours();
     int best = 0, bestDistance = -1;
@@ -329,7 +379,6 @@ bool AnsiScreen::extendedColour(std::span<const int> p, std::size_t& i, int& num
     }
     number = best;
     approximated = bestDistance != 0;
-    return true;
 }
 
 void AnsiScreen::setApproximated(int index, std::uint8_t flags) {
@@ -344,6 +393,16 @@ void AnsiScreen::setApproximated(int index, std::uint8_t flags) {
 
 void AnsiScreen::clearApproximated(int row, int from, int to) {
     for (int x = from; x < to; ++x) setApproximated(row * kVisibleColumns + x, 0);
+}
+
+void AnsiScreen::noteRowCut(int row) {
+    // A row is reached past the last one only a byte at a time (a line feed, a wrap) or by a
+    // move of at most 99999 rows, so the flags grow with the data, not with the row's number.
+    const auto past = static_cast<std::size_t>(row - kVisibleRows);
+    if (past >= rowsCut_.size()) rowsCut_.resize(std::max(past + 1, 2 * rowsCut_.size()));
+    if (rowsCut_[past]) return;
+    rowsCut_[past] = true;
+    ++report_.rowsCut;
 }
 
 void AnsiScreen::noteWritten(int x, int y) {
@@ -361,9 +420,7 @@ void AnsiScreen::noteWritten(int x, int y) {
 
 AnsiReport AnsiScreen::finish() {
     for (int row = 0; row < kVisibleRows; ++row) prepareRow(row);
-    const int rowsHeld = lastRow_ + 1;
-    report_.rowsRead = std::min(rowsHeld, kVisibleRows);
-    report_.rowsCut = rowsHeld - report_.rowsRead;
+    report_.rowsRead = std::min(lastRow_ + 1, kVisibleRows);
     return report_;
 }
 

@@ -79,17 +79,25 @@ class AnsiScreen final : public AnsiSink {
 
     void put(const GlyphLook& look);
     void noteWritten(int x, int y);
+    void noteRowCut(int row);
     void updateShown();
     void newRow();
     void moveCursor(const AnsiSequence& s);
     void clearRow(int from);
     void clearPicture();
     void prepareRow(int row);
-    void selectGraphicRendition(std::span<const int> parameters);
+    void selectGraphicRendition(std::span<const int> parameters, std::span<const bool> sub);
     // The ANSI number of 38;5;n, 38;2;r;g;b and their 48 forms from parameters[i] on; i moves
     // to the last parameter used. False when the form is cut short or unknown.
     bool extendedColour(std::span<const int> parameters, std::size_t& i, int& number,
                         bool& approximated) const;
+    // The same of one parameter with its sub-parameters (ITU T.416): 38:5:n, 38:2:r:g:b and
+    // 38:2:id:r:g:b, and their 48 forms.
+    bool colonColour(std::span<const int> group, int& number, bool& approximated) const;
+    // xterm's 256 colours, 0 to 15 the sixteen themselves; false past 255.
+    bool indexedColour(int index, int& number, bool& approximated) const;
+    // The nearest of the sixteen to red, green and blue (each held to 255).
+    void nearestColour(std::span<const int, 3> rgb, int& number, bool& approximated) const;
     int lastColumn() const { return width_ - 1; }
     int storedColumns() const { return width_ < kVisibleColumns ? width_ : kVisibleColumns; }
 
@@ -106,8 +114,11 @@ class AnsiScreen final : public AnsiSink {
     int savedColumn_ = 0;
     int savedRow_ = 0;
     int lastRow_ = -1;  // the last row a glyph was written in
+    // Per row past the picture's last, whether a glyph was left out in it: each counts once.
+    std::vector<bool> rowsCut_;
     Attributes attributes_;
     Shown shown_{};
+    std::array<int, kAnsiMaxParameters> mainParameters_{};  // a sequence less its sub-parameters
 
     // A clear of the whole picture is only noted; each row is filled when first written or at
     // the end, so that a file of clears costs no more than a file of glyphs.

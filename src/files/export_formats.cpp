@@ -5,6 +5,7 @@
 
 #include "files/ansi_export.h"
 #include "files/atomic_file.h"
+#include "files/new_file.h"
 #include "files/project_file.h"
 #include "model/palette.h"
 #include "model/shade_masks.h"
@@ -26,14 +27,15 @@ FileOutcome WriteTerminalExport(const std::string& path, const ExportSource& sou
 }
 
 FileOutcome WriteProjectExport(const std::string& path, const ExportSource& source) {
-    // Checked again here, just before the write, however long ago the caller looked.
+    if (source.target != WriteTarget::StandardOutput) {
+        // Published only under a name no file has, at the moment of the publish.
+        return WriteNewFile(path, EncodeProject(source.picture));
+    }
+    // The shell opened it; checked here, just before the write, however long ago the caller
+    // looked.
     struct stat info {};
-    if (source.target == WriteTarget::StandardOutput) {
-        if (::fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-            return FileOutcome::Failure("is a file that is not empty; not written over");
-        }
-    } else if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        return FileOutcome::Failure("exists and is not empty; not written over");
+    if (::fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        return FileOutcome::Failure("is a file that is not empty; not written over");
     }
     AtomicFile file(path, source.target);
     file.write(EncodeProject(source.picture));

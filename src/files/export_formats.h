@@ -49,8 +49,9 @@ struct ExportFormat {
 FileOutcome WriteAnsiExport(const std::string& path, const ExportSource& source);
 FileOutcome WritePngExport(const std::string& path, const ExportSource& source);
 FileOutcome WriteTerminalExport(const std::string& path, const ExportSource& source);
-// The project file of the picture, whole (rows do not crop it). It is written only where no
-// file or an empty one stands: a project made from another file never replaces one.
+// The project file of the picture, whole (rows do not crop it). It is written only as a new
+// file (WriteNewFile), or to standard output that is not a file with something in it: a
+// project made from another file never replaces anything.
 FileOutcome WriteProjectExport(const std::string& path, const ExportSource& source);
 
 inline constexpr std::array<ExportFormat, 4> kExportFormats = {{

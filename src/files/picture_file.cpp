@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "files/ansi_import.h"
@@ -108,6 +109,57 @@ bool LooksLikeProject(std::span<const std::uint8_t> bytes) {
         if (first[top] != 0) return false;
     }
     return true;
+}
+
+bool IsProjectCell(const Cell& cell) {
+    std::uint8_t bytes[kBytesPerCell];
+    PutCell(bytes, cell);
+    return LooksLikeProject(bytes);
+}
+
+Cell NearestProjectCell(const Cell& cell) {
+    constexpr std::int32_t kColourBits = 0x00FFFFFF;
+    return Cell{std::clamp<std::int32_t>(cell.step, kLowestStep, kHighestStep),
+                cell.colourA & kColourBits, cell.colourB & kColourBits, cell.colourC & kColourBits,
+                cell.colourD & kColourBits};
+}
+
+HeldProject HoldsProject(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return HeldProject::Unknown;
+    if (!S_ISREG(info.st_mode) || info.st_size == 0) return HeldProject::None;
+    std::uint8_t first[kBytesPerCell] = {};
+    ssize_t n = ::pread(fd, first, sizeof first, 0);
+    if (n < 0 && errno == EBADF) {
+        // Open only for writing (">> file"): the same file, opened again to be read.
+        OpenFile again;
+        again.fd = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat same {};
+        if (again.fd < 0 || ::fstat(again.fd, &same) != 0 || same.st_dev != info.st_dev ||
+            same.st_ino != info.st_ino) {
+            return HeldProject::Unknown;
+        }
+        n = ::pread(again.fd, first, sizeof first, 0);
+    }
+    if (n < 0) return HeldProject::Unknown;
+    // A file emptied since it was measured holds nothing.
+    if (n == 0) return HeldProject::None;
+    return LooksLikeProject({first, static_cast<std::size_t>(n)}) ? HeldProject::Project
+                                                                  : HeldProject::None;
+}
+
+HeldProject HoldsProject(const std::string& path) {
+    struct stat info {};
+    // Only a regular file is opened: opening a device can act on it, a pipe can wait. A name
+    // that cannot be looked up (missing, a loop, a folder that may not be searched) cannot
+    // be written either; the writer says why.
+    if (::stat(path.c_str(), &info) != 0) return HeldProject::None;
+    if (!S_ISREG(info.st_mode) || info.st_size == 0) return HeldProject::None;
+    OpenFile file;
+    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file.fd < 0) return HeldProject::Unknown;
+    return HoldsProject(file.fd);
 }
 
 FileContent ContentOf(std::span<const std::uint8_t> bytes) {

@@ -23,9 +23,27 @@ enum class FileContent { Project, AnsiArt, PngImage };
 // have written: a Step from -1 to 15 and colours whose top byte is 0. Bytes missing from a
 // short file count as 0, as the loader reads them, so an empty file is a project.
 bool LooksLikeProject(std::span<const std::uint8_t> bytes);
+// The same rule for one Cell: a file that starts with it is a project.
+bool IsProjectCell(const Cell& cell);
+// The Cell that passes the rule and shows as this one does: its Step brought into -1..15 (all
+// beyond show solid D, as those do), the unused top byte of each colour cleared.
+Cell NearestProjectCell(const Cell& cell);
 
 // From the first bytes of a file (20 are enough): a project, a PNG image, or ANSI art.
 FileContent ContentOf(std::span<const std::uint8_t> bytes);
+
+// Whether a file holds a project, by the rule "open" uses, for a writer that must not write
+// over one whatever the file is called: a regular file that is not empty and whose first Cell
+// LooksLikeProject. An empty file, a missing one, a folder, a pipe or a device holds none.
+// Unknown when a regular file that is not empty cannot be read: it may be one.
+enum class HeldProject { None, Project, Unknown };
+// The file that a write to the path reaches, its links followed; None when the name cannot
+// be looked up, which no write gets past either. Never opens anything but a regular file,
+// and never waits.
+HeldProject HoldsProject(const std::string& path);
+// The file open on the descriptor (standard output the shell opened, say), read from its
+// start without moving its offset; one open only for writing is read through /proc.
+HeldProject HoldsProject(int fd);
 
 // What reading a file gave: the picture, or the reason there is none.
 struct OpenedPicture {

@@ -9,12 +9,14 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
 #include "engine/render.h"
 #include "files/ansi_export.h"
 #include "files/ansi_import.h"
+#include "files/new_file.h"
 #include "files/picture_file.h"
 #include "files/png_export.h"
 #include "files/project_file.h"
@@ -625,6 +627,38 @@ TEST(KarvoExport, AClosedOrFullStandardOutputIsAFailure) {
     if (geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
 }
 
+// Standard output that no one reads any more (`| head -c 10` once head has gone): a failure,
+// one line and exit 1, never a death by SIGPIPE. The pipe's reader is closed before the run.
+TEST(KarvoExport, StandardOutputWithNoReaderIsAFailureNotASignal) {
+    test::TempDir dir;
+    test::WriteBytes(dir.path() / "art.ans", BytesOf(kSmallArt));
+    for (const char* args :
+         {"-f utf8 -o - art.ans", "-f ans -o - art.ans", "-f ast -o - art.ans", "--help"}) {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ::close(ends[0]);
+        const std::string command =
+            "cd '" + dir.path().string() + "' && exec " KARVO_EXPORT " " + args + " 2>stderr.txt";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ends[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << args << ": killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << args;
+        const Bytes err = test::ReadBytes(dir.path() / "stderr.txt");
+        EXPECT_EQ(std::string(err.begin(), err.end()),
+                  "karvo-export: standard output: Broken pipe\n")
+            << args;
+        fs::remove(dir.path() / "stderr.txt");
+    }
+}
+
 // Names that lead nowhere the system can follow (a loop of links, a name longer than the
 // system takes) are one line each, never an abort.
 TEST(KarvoExport, AnOutputThatCannotBeLookedUpIsOneLine) {
@@ -786,33 +820,45 @@ TEST(KarvoExport, WhatReadingAnsiArtChangedIsOneNoteLine) {
     for (int row = 1; row <= 1002; ++row) tall += "\r\n\xb1";  // rows 1000 to 1002 left out
     test::WriteBytes(dir.path() / "tall.ans", BytesOf(tall));
     test::WriteBytes(dir.path() / "small.ans", BytesOf(kSmallArt));
-    const ProcessRun run = Export(dir.path(), "-f ast,ans -o out/ tall.ans small.ans");
+    // One glyph on row 99,999: one row left out, not the empty ones before it.
+    test::WriteBytes(dir.path() / "far.ans", BytesOf("\xb0\x1b[99999H\xb1"));
+    // Shades between full blocks, whose bytes also make valid UTF-8: read exactly.
+    test::WriteBytes(dir.path() / "shades.ans", BytesOf("\x1b[1;34m\xdb\xb0\xdb\xb1\xdb\xb2\r\n"));
+    const ProcessRun run =
+        Export(dir.path(), "-f ast,ans -o out/ tall.ans small.ans far.ans shades.ans");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err,
               "karvo-export: tall.ans: 1 Cell uses a character KARVO does not draw and was given "
-              "the nearest shade; 3 rows past row 1000 were left out.\n");
+              "the nearest shade; 3 rows past row 1000 were left out.\n"
+              "karvo-export: far.ans: 1 row past row 1000 was left out.\n");
     EXPECT_EQ(test::NamesIn(dir.path() / "out"),
-              (std::vector<std::string>{"small.ans", "small.ast", "tall.ans", "tall.ast"}));
+              (std::vector<std::string>{"far.ans", "far.ast", "shades.ans", "shades.ast",
+                                        "small.ans", "small.ast", "tall.ans", "tall.ast"}));
     EXPECT_EQ(test::ReadBytes(dir.path() / "out/tall.ast"), EncodeProject(*Opened(tall)));
 }
 
-// -f ast makes a project where none is: no file, an empty one, or standard output; it
-// writes over no file that holds anything, whatever its name and by whatever way.
-TEST(KarvoExport, AProjectIsWrittenOnlyWhereNoFileOrAnEmptyOneStands) {
+// -f ast makes a project only as a new file, or on standard output; it writes over no file,
+// not even an empty one, whatever its name and by whatever way.
+TEST(KarvoExport, AProjectIsWrittenOnlyAsANewFile) {
     test::TempDir dir;
     test::WriteBytes(dir.path() / "art.ans", BytesOf(kSmallArt));
     const Bytes project = EncodeProject(*Opened(kSmallArt));
     const Bytes kept = {1, 2, 3};
     test::WriteBytes(dir.path() / "art.ast", kept);
+    test::WriteBytes(dir.path() / "empty.ast", {});
     fs::create_symlink("art.ast", dir.path() / "link.ast");
+    // A pipe with no reader: opened for writing, it would hang the run.
+    ASSERT_EQ(mkfifo(dir.file("fifo.ast").c_str(), 0600), 0);
     struct Refused {
         const char* args;
         const char* after;
         const char* line;
     };
     const Refused refused[] = {
-        {"-f ast art.ans", "", "art.ast: exists and is not empty; not written over"},
-        {"-o link.ast art.ans", "", "link.ast: exists and is not empty; not written over"},
+        {"-f ast art.ans", "", "art.ast: exists; not written over"},
+        {"-o link.ast art.ans", "", "link.ast: exists; not written over"},
+        {"-o empty.ast art.ans", "", "empty.ast: exists; not written over"},
+        {"-o fifo.ast art.ans", "", "fifo.ast: exists; not written over"},
         {"-f ast -o - art.ans", ">>art.ast",
          "standard output: is a file that is not empty; not written over"},
         {"-f ast -o - art.ans", "1<>art.ast",
@@ -823,23 +869,101 @@ TEST(KarvoExport, AProjectIsWrittenOnlyWhereNoFileOrAnEmptyOneStands) {
         EXPECT_EQ(run.status, 1) << r.args << " " << r.after;
         EXPECT_EQ(run.err, std::string("karvo-export: ") + r.line + "\n") << r.after;
         EXPECT_EQ(test::ReadBytes(dir.path() / "art.ast"), kept) << r.args << " " << r.after;
+        EXPECT_TRUE(test::ReadBytes(dir.path() / "empty.ast").empty()) << r.args;
     }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"art.ans", "art.ast", "empty.ast", "fifo.ast",
+                                                     "link.ast"}));
 
-    // An empty file, a new one named by -o (the format from its extension), standard output
-    // and a file the shell makes for it.
-    test::WriteBytes(dir.path() / "art.ast", {});
-    ProcessRun run = Export(dir.path(), "-f ast art.ans");
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(test::ReadBytes(dir.path() / "art.ast"), project);
-    run = Export(dir.path(), "-o Copy.AST art.ans");
+    // A new file named by -o (the format from its extension), one a link leads to that is not
+    // there yet, standard output and a file the shell makes for it.
+    ProcessRun run = Export(dir.path(), "-o Copy.AST art.ans");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(test::ReadBytes(dir.path() / "Copy.AST"), project);
+    fs::create_symlink("made.ast", dir.path() / "ahead.ast");
+    run = Export(dir.path(), "-o ahead.ast art.ans");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::ReadBytes(dir.path() / "made.ast"), project);
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "ahead.ast"));
     run = Export(dir.path(), "-f ast -o - art.ans");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(BytesOf(run.out) == project);
     run = Export(dir.path(), "-f ast -o - art.ans", "", ">piped.ast");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(test::ReadBytes(dir.path() / "piped.ast"), project);
+}
+
+// A name taken between the writer's look and its publish (by another program; here by the
+// test, at that very moment) is kept: the finished file is only ever published as a new name.
+TEST(KarvoExport, ANameTakenJustBeforeTheProjectIsPublishedIsKept) {
+    test::TempDir dir;
+    const Bytes ours = EncodeProject(*test::PictureA());
+    const Bytes theirs = EncodeProject(*test::PictureB());
+    const std::string path = dir.file("new.ast");
+    const std::pair<const char*, std::function<void()>> takers[] = {
+        {"a project", [&] { test::WriteBytes(path, theirs); }},
+        {"an empty file", [&] { test::WriteBytes(path, {}); }},
+        {"a link to no file yet", [&] { fs::create_symlink("elsewhere.ast", path); }},
+    };
+    for (const auto& [what, take] : takers) {
+        const FileOutcome outcome = WriteNewFile(path, ours, take);
+        EXPECT_FALSE(outcome) << what;
+        EXPECT_EQ(outcome.reason, "exists; not written over") << what;
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"new.ast"}) << what;  // no temporary
+        if (!fs::is_symlink(path)) {
+            EXPECT_EQ(test::ReadBytes(path), std::string(what) == "a project" ? theirs : Bytes{})
+                << what;
+        }
+        fs::remove(path);
+    }
+    // Untaken, the name gets the file, with the mode a new file gets.
+    ASSERT_TRUE(WriteNewFile(path, ours));
+    EXPECT_EQ(test::ReadBytes(path), ours);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"new.ast"});
+}
+
+// A project is never written over, whatever its name and however the output reaches it: a
+// second name, a copy, a link, standard output the shell opened on one. An empty file and
+// any other file are written over as before.
+TEST(KarvoExport, AProjectIsNeverWrittenOverByWhatItHolds) {
+    test::TempDir dir;
+    test::WriteBytes(dir.path() / "art.ans", BytesOf(kSmallArt));
+    ASSERT_TRUE(SaveProject(dir.file("pic.ast"), *test::PictureA()));
+    const Bytes project = test::ReadBytes(dir.path() / "pic.ast");
+    ASSERT_EQ(::link(dir.file("pic.ast").c_str(), dir.file("pic.bak").c_str()), 0);
+    fs::copy_file(dir.path() / "pic.ast", dir.path() / "keep.bak");
+    fs::copy_file(dir.path() / "pic.ast", dir.path() / "art.png");  // beside the input
+    fs::create_symlink("keep.bak", dir.path() / "via.txt");
+    struct Refused {
+        std::string args, after, line;
+    };
+    const Refused refused[] = {
+        {"-f ans -o - art.ans", "1<>pic.bak", "standard output"},
+        {"-f utf8 -o - art.ans", ">>pic.bak", "standard output"},
+        {"-f ans -o keep.bak art.ans", "", "keep.bak"},
+        {"-f utf8 -o via.txt art.ans", "", "via.txt"},
+        {"-f png art.ans", "", "art.png"},
+    };
+    for (const Refused& r : refused) {
+        const ProcessRun run = Export(dir.path(), r.args, "", r.after);
+        EXPECT_EQ(run.status, 1) << r.args << " " << r.after;
+        EXPECT_EQ(run.err, "karvo-export: " + r.line + ": holds a project; not written over\n")
+            << r.args << " " << r.after;
+        for (const char* name : {"pic.ast", "keep.bak", "art.png"})
+            EXPECT_EQ(test::ReadBytes(dir.path() / name), project) << name << ": " << r.args;
+    }
+
+    // An empty file holds no project; nor does an earlier export.
+    test::WriteBytes(dir.path() / "empty.bak", {});
+    ProcessRun run = Export(dir.path(), "-f ans -o empty.bak art.ans");
+    EXPECT_EQ(run.status, 0) << run.err;
+    run = Export(dir.path(), "-f ans -o - art.ans", "", "1<>empty.bak");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::ReadBytes(dir.path() / "empty.bak"), EncodeAnsi(*Opened(kSmallArt), kPalette));
 }
 
 // ANSI file -> project -> ANSI file gives the same bytes; a picture painted with the ramp the

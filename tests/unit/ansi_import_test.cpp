@@ -3,7 +3,10 @@
 // words, and opening files by what they hold.
 #include "files/ansi_import.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,11 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/blocks.h"
 #include "engine/shading_state.h"
 #include "engine/step_tiles.h"
 #include "engine/tools.h"
 #include "files/ansi_export.h"
 #include "files/ansi_parser.h"
+#include "files/cell_clipboard.h"
 #include "files/cp437.h"
 #include "files/glyph_coverage.h"
 #include "files/imported_cell.h"
@@ -148,6 +153,18 @@ TEST(AnsiReader, GlyphsColoursAndTheCursor) {
         {"38;2 and 48;2 take the nearest colour, never a 2 or a 5",
          B("\x1b[38;2;255;255;250m\x1b[48;2;250;0;5m\xB1"),
          {{0, 0, {4, 15, 2}}}},
+        {"the colon forms: the numbers after a colon belong to 38 or 48",
+         B("\x1b[38:2::255:0:0m\xB0\x1b[38:2:255:0:0m\xB0\x1b[38:2:0:255:0:0m\xB0"
+           "\x1b[38:5:1;48:5:196m\xB0\x1b[48:2::0:0:170;38:5:10m\xB0\x1b[0;48:2:1:0:0:170m\xB0"),
+         {{0, 0, {0, 4, 1}},
+          {1, 0, {0, 4, 1}},
+          {2, 0, {0, 4, 1}},
+          {3, 0, {4, 4, 1}},
+          {4, 0, {1, 10, 1}},
+          {5, 0, {1, 7, 1}}}},
+        {"a sub-parameter is never an SGR code of its own",
+         B("\x1b[31;4:0m\xB0\x1b[38:2:1:2;32m\xB0\x1b[1:5;34m\xB0\x1b[0;38:3:0:9:9:9;35m\xB0"),
+         {{0, 0, {0, 4, 1}}, {1, 0, {0, 2, 1}}, {2, 0, {0, 9, 1}}, {3, 0, {0, 5, 1}}}},
         {"a full block is solid foreground; NUL, space and 0xFF solid background",
          B("\x1b[32;44m\xDB\x00 \xFF"),
          {{0, 0, {2, 2, 0}}, {1, 0, {1, 2, 0}}, {2, 0, {1, 2, 0}}, {3, 0, {1, 2, 0}}}},
@@ -169,7 +186,7 @@ TEST(AnsiReader, GlyphsColoursAndTheCursor) {
          B("\xB0\xB0\r\xB1\n\xB2"),
          {{2, 0, {0, 7, 2}}, {0, 1, {0, 7, 3}}}},
         {"unknown and private sequences are skipped",
-         B("\x1b[?25l\x1b[=7h\x1b[>1c\x1b[12Z\x1b[5n\xB0"),
+         B("\x1b[?25l\x1b[=7h\x1b[>1c\x1b[12Z\x1b[5n\x1b[>4;31m\x1b[?1:5m\xB0"),
          {{0, 0, {0, 7, 1}}}},
         {"escapes without [ are skipped whole",
          B("\x1b(B\x1b"
@@ -265,6 +282,12 @@ TEST(AnsiReader, TerminalTextIsToldByItsBytes) {
         {"ASCII with CR", B("ab\r\ncd\r\n"), false},
         {"code page 437 bytes are not UTF-8", B("\xB0\xB1\n"), false},
         {"UTF-8 with a record", WithSauce(B("░\n"), 80, true), false},
+        // Valid UTF-8 is text only when every character beyond ASCII is one of the code page's.
+        {"code page 437 bytes that happen to form UTF-8", B("\xdb\xb0\xdb\xb1\r\n"), false},
+        {"UTF-8 of characters the code page lacks", B("\xe2\x9c\x93 \xe2\x82\xac\n"), false},
+        {"the export for terminals", B(EncodeTerminalText(*test::FixedPicture(), kPalette, 3)),
+         true},
+        {"box characters and a byte-order mark", B("\xef\xbb\xbf╔═╗\r\n║é║\r\n"), true},
     };
     for (const Case& c : cases) {
         const SauceInfo sauce = ReadSauce(c.bytes);
@@ -276,6 +299,13 @@ TEST(AnsiReader, TerminalTextIsToldByItsBytes) {
     const Look expected[] = {{7, 7, 0}, {0, 7, 1}, {0, 7, 2}, {0, 7, 3}, {0, 7, 0}, {0, 7, 0}};
     for (int x = 0; x < 6; ++x) EXPECT_EQ(LookOf(art.picture.at(x, 0)), expected[x]) << x;
     EXPECT_EQ(art.report.glyphsApproximated, 2);  // ☺ and é
+
+    // Blue shades between full blocks, as a DOS file holds them: six Cells drawn exactly.
+    const AnsiArt shades = Read(B("\x1b[1;34m\xdb\xb0\xdb\xb1\xdb\xb2\r\n"));
+    const Look six[] = {{9, 9, 0}, {0, 9, 1}, {9, 9, 0}, {0, 9, 2}, {9, 9, 0}, {0, 9, 3}};
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(LookOf(shades.picture.at(x, 0)), six[x]) << x;
+    EXPECT_EQ(shades.report.writtenRight, 5);
+    EXPECT_EQ(shades.report.cellsApproximated, 0);
 }
 
 TEST(AnsiReader, WidthFromTheRecord) {
@@ -307,7 +337,19 @@ TEST(AnsiReader, RowsPast1000AreCutAndCounted) {
     EXPECT_EQ(Read(hinted).report.rowsRead, 30);
     // B stops at the picture's last row; line feeds past it are counted.
     EXPECT_EQ(Read(B("\x1b[5000B\xB0")).report.rowsRead, 1000);
-    EXPECT_EQ(Read(B("\x1b[1200H\xB0")).report.rowsCut, 200);
+    // Only the rows past 1000 that hold a glyph count, each once, however it was reached.
+    const std::pair<Bytes, int> cut[] = {
+        {B("\x1b[1200H\xB0"), 1},
+        {B("\x1b[99999H\xB0"), 1},
+        {Repeat("\n", 5000) + B("\xB0"), 1},
+        {B("\x1b[1001H\xB0\x1b[1003H\xB0\x1b[1001H\xB0\xB0"), 2},
+        {B("\x1b[1500H\x1b[K\x1b[5C\n\n"), 0},
+    };
+    for (const auto& [bytes, rows] : cut) {
+        const AnsiReport report = Read(bytes).report;
+        EXPECT_EQ(report.rowsCut, rows) << std::string(bytes.begin(), bytes.begin() + 12);
+        EXPECT_EQ(report.rowsRead, rows > 0 ? kVisibleRows : 0);
+    }
 }
 
 TEST(AnsiReader, TheReportCountsWhatWasApproximated) {
@@ -471,7 +513,11 @@ class Recorder final : public AnsiSink {
     void sequence(const AnsiSequence& s) override {
         std::string line = "sequence ";
         if (s.marker) line += static_cast<char>(s.marker);
-        for (const int p : s.parameters) line += std::to_string(p) + ",";
+        // A sub-parameter follows a colon, as it came.
+        for (std::size_t i = 0; i < s.parameters.size(); ++i) {
+            const bool subNext = i + 1 < s.subParameter.size() && s.subParameter[i + 1];
+            line += std::to_string(s.parameters[i]) + (subNext ? ":" : ",");
+        }
         events.push_back(line + static_cast<char>(s.final));
     }
 };
@@ -505,6 +551,8 @@ TEST(AnsiParser, SequencesAndWhatCutsThemShort) {
         {B("\x1b\x01"), {"glyph 1"}},               // ESC before a byte no escape takes
         {B("\x1b[1$p\x1b[0 q"), {"sequence 0,q"}},  // other intermediates: skipped
         {B("a\r\n\x00\x7f"), {"glyph 97", "CR", "LF", "glyph 0", "glyph 127"}},
+        {B("\x1b[38:2::255:0:0;1m"), {"sequence 38:2:0:255:0:0,1,m"}},
+        {B("\x1b[:5;4::3m"), {"sequence 0:5,4:0:3,m"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Parse(c.bytes), c.events) << std::string(c.bytes.begin(), c.bytes.end());
@@ -796,6 +844,104 @@ TEST(PictureFile, OpenTellsProjectsAnsiArtAndImagesApart) {
     EXPECT_EQ(forced.content, FileContent::AnsiArt);
     EXPECT_NE(forced.picture, nullptr);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"pic.ans", "pic.ast", "pic.png"}));
+}
+
+// Art pasted as code page 437 bytes, as UTF-8 text and as KARVO's own Cells is the block that
+// "open" of the file gives: the Cells the file writes, where it writes them.
+TEST(PictureFile, ArtPastedThreeWaysIsWhatOpenGives) {
+    // Every byte past ASCII here is also part of valid UTF-8: shades after full blocks,
+    // corners, a half block and a double bar.
+    const std::string cp437 =
+        "\x1b[0;1;34m\xdb\xb0\xdb\xb1\xdb\xb2\r\n\x1b[0;33;44m\xc9\xbb\xdf\xba\r\n"
+        "\x1b[0;32m  \xc8\xbc\x1b[0m\xdb\xb1\r\n";
+    std::string utf8;
+    for (const char c : cp437) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte < 0x80) utf8 += c;
+        if (byte >= 0x80) AppendUtf8(utf8, Cp437ToUnicode(byte));
+    }
+    test::TempDir dir;
+    test::WriteBytes(dir.path() / "art.ans", B(cp437));
+    test::WriteBytes(dir.path() / "art.utf8.ans", B(utf8));
+    const OpenedPicture opened = OpenPicture(dir.file("art.ans"), kStartingRamp);
+    ASSERT_TRUE(opened.outcome);
+    ASSERT_EQ(opened.content, FileContent::AnsiArt);
+    const AnsiReport& r = opened.report;
+    const CellSpan span{r.writtenLeft, r.writtenTop, r.writtenRight, r.writtenBottom};
+    ASSERT_EQ(WidthOf(span), 6);
+    ASSERT_EQ(HeightOf(span), 3);
+    const Block expected = CopyBlock(*opened.picture, span);
+    EXPECT_EQ(LookOf(expected.at(1, 0)), (Look{0, 9, 1}));  // a blue shade, not a stray letter
+
+    // The window's paste: the text's Cells where it writes them, or the Cells as copied; the
+    // text's report counts what "open" counts.
+    const auto pastedText = [&](const std::string& text) {
+        const AnsiArt art = Read(B(text));
+        const AnsiReport& t = art.report;
+        EXPECT_EQ(t.glyphsApproximated, r.glyphsApproximated) << text;
+        return CopyBlock(art.picture,
+                         {t.writtenLeft, t.writtenTop, t.writtenRight, t.writtenBottom});
+    };
+    const std::pair<const char*, Block> ways[] = {
+        {"code page 437 bytes", pastedText(cp437)},
+        {"UTF-8 text", pastedText(utf8)},
+        {"KARVO's own Cells", DecodeCellClipboard(EncodeCellClipboard(expected)).block},
+    };
+    for (const auto& [what, block] : ways) EXPECT_TRUE(block == expected) << what;
+    // The UTF-8 text opened as a file is the same picture.
+    const OpenedPicture text = OpenPicture(dir.file("art.utf8.ans"), kStartingRamp);
+    ASSERT_TRUE(text.outcome);
+    EXPECT_TRUE(*text.picture == *opened.picture);
+}
+
+// The rule that keeps a project from being written over, by what the file holds: the rule
+// "open" uses, with an empty file holding none.
+TEST(PictureFile, AProjectIsToldByWhatTheFileHoldsWhateverItsName) {
+    test::TempDir dir;
+    ASSERT_TRUE(SaveProject(dir.file("pic.bak"), *test::PictureA()));
+    test::WriteBytes(dir.path() / "empty.ast", {});
+    test::WriteBytes(dir.path() / "art.ans", B("\x1b[0m\xb0"));
+    test::WriteBytes(dir.path() / "short", B("\x05"));  // opens as a project
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.path() / "folder");
+    std::filesystem::create_symlink("pic.bak", dir.path() / "link.txt");
+    const std::pair<const char*, HeldProject> paths[] = {
+        {"pic.bak", HeldProject::Project}, {"link.txt", HeldProject::Project},
+        {"short", HeldProject::Project},   {"empty.ast", HeldProject::None},
+        {"art.ans", HeldProject::None},    {"fifo", HeldProject::None},
+        {"folder", HeldProject::None},     {"missing", HeldProject::None},
+    };
+    for (const auto& [name, held] : paths) EXPECT_EQ(HoldsProject(dir.file(name)), held) << name;
+
+    // An open file, as a shell hands it over: read where it can be, else opened again to be
+    // read; where it was is where it stays.
+    const std::pair<const char*, int> opens[] = {
+        {"pic.bak", O_WRONLY | O_APPEND}, {"pic.bak", O_RDWR}, {"link.txt", O_WRONLY}};
+    for (const auto& [name, flags] : opens) {
+        const int fd = ::open(dir.file(name).c_str(), flags | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << name;
+        EXPECT_EQ(HoldsProject(fd), HeldProject::Project) << name << " " << flags;
+        EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0) << name;
+        ::close(fd);
+    }
+    for (const char* name : {"empty.ast", "art.ans", "fifo"}) {
+        const int fd = ::open(dir.file(name).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << name;
+        EXPECT_EQ(HoldsProject(fd), HeldProject::None) << name;
+        ::close(fd);
+    }
+
+    // A file there that cannot be read could be a project: it is not known not to be. (Root
+    // reads every file.)
+    if (geteuid() != 0) {
+        std::filesystem::copy_file(dir.path() / "art.ans", dir.path() / "shut.ans");
+        ASSERT_EQ(chmod(dir.file("shut.ans").c_str(), 0200), 0);
+        EXPECT_EQ(HoldsProject(dir.file("shut.ans")), HeldProject::Unknown);
+        const int fd = ::open(dir.file("shut.ans").c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(HoldsProject(fd), HeldProject::Unknown);
+        ::close(fd);
+    }
 }
 
 TEST(PictureFile, FilesThatCannotBeReadGiveNoPicture) {
