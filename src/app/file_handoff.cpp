@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -24,6 +25,8 @@
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "files/file_names.h"
+#include "files/project_file.h"
 
 namespace karvo {
 namespace {
@@ -36,7 +39,9 @@ constexpr char kNotTaken = 'n';  // the window is ending
 // A start under way reaches its window's socket within a second or two, even on a loaded
 // machine; one that takes longer is showing a message.
 constexpr int kStartWaitMs = 10000;
-constexpr int kConnectMs = 2000;
+// A window busy with other starts is asked again this long, at this pace.
+constexpr int kBusyWaitSeconds = 5;
+constexpr int kBusyRetryMs = 50;
 // The window answers from its event loop, which a long export holds for a moment.
 constexpr int kAnswerMs = 10000;
 // Starts served at once; one beyond them is closed unanswered, as if no window served.
@@ -75,8 +80,7 @@ bool AddressOf(const std::string& path, sockaddr_un& address) {
 bool PeerIsThisUser(int fd) {
     ucred peer{};
     socklen_t size = sizeof(peer);
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-           peer.uid == ::geteuid();
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
 }
 
 // Until fd is ready for events, or the deadline passes (false).
@@ -87,6 +91,13 @@ bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
         if (n > 0) return true;
         if (n == 0 || errno != EINTR) return false;
     }
+}
+
+// QLockFile reads a lock it finds with a blocking open: a pipe at the name would hang the
+// start there. Only nothing or a regular file is left to it.
+bool LockMayBeRead(const std::string& path) {
+    struct stat at {};
+    return ::stat(path.c_str(), &at) != 0 || S_ISREG(at.st_mode);
 }
 
 struct Descriptor {
@@ -196,6 +207,7 @@ QString HandoffSocketName() {
 StartInFolder::StartInFolder() {
     const QString name = HandoffSocketName();
     if (name.isEmpty()) return;
+    if (!LockMayBeRead((name + ".start").toStdString())) return;
     lock_ = std::make_unique<QLockFile>(name + ".start");
     lock_->setStaleLockTime(0);  // stale only when its process has gone
     if (!lock_->tryLock(kStartWaitMs)) lock_.reset();
@@ -207,45 +219,123 @@ void StartInFolder::release() {
     lock_.reset();
 }
 
-bool HandOff(const std::string& path) {
-    const QString name = HandoffSocketName();
-    if (name.isEmpty()) return false;
-    std::error_code error;
-    const std::string absolute = std::filesystem::absolute(path, error).string();
-    if (error || absolute.size() > kMaxPathBytes) return false;
-    sockaddr_un address;
-    if (!AddressOf(name.toStdString(), address)) return false;
+namespace {
+
+enum class Reply { Taken, NoWindow, Again, Failed };
+
+struct Attempt {
+    Reply reply;
+    std::string why;  // for Again, what the window is doing; for Failed, what went wrong
+};
+
+constexpr const char* kBusy = "busy with other files";
+const std::string kNoAnswer =
+    "it did not answer within " + std::to_string(kAnswerMs / 1000) + " seconds";
+
+// One offer of the message to the window at address.
+Attempt Offer(const sockaddr_un& address, const QByteArray& message) {
     const Descriptor client{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
-    if (client.fd < 0) return false;
-    // A server whose queue is full says so at once; it is asked again until the time is up.
-    const QDeadlineTimer connecting(kConnectMs);
+    if (client.fd < 0) return {Reply::Failed, std::strerror(errno)};
     while (::connect(client.fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) !=
            0) {
-        if (errno != EAGAIN && errno != EINTR) return false;  // no window serves it
-        if (connecting.hasExpired()) return false;
-        QThread::msleep(10);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) return {Reply::Again, kBusy};  // its queue is full
+        if (errno == ENOENT || errno == ECONNREFUSED) {
+            return {Reply::NoWindow, "nothing answers at its socket"};
+        }
+        return {Reply::Failed, std::strerror(errno)};
     }
-    if (!PeerIsThisUser(client.fd)) return false;
-    const QByteArray message = Message(absolute);
+    if (!PeerIsThisUser(client.fd)) return {Reply::Failed, "its socket is another user's"};
     const QDeadlineTimer deadline(kAnswerMs);
     for (qsizetype sent = 0; sent < message.size();) {
         const ssize_t n = ::send(client.fd, message.constData() + sent,
                                  static_cast<std::size_t>(message.size() - sent), MSG_NOSIGNAL);
         if (n > 0) {
             sent += n;
+        } else if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) {
+            return {Reply::Again, kBusy};  // closed unanswered: it serves all it may at once
         } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            return false;
+            return {Reply::Failed, std::strerror(errno)};
         } else if (!WaitFor(client.fd, POLLOUT, deadline)) {
-            return false;
+            return {Reply::Failed, kNoAnswer};
         }
     }
-    char answer = 0;
     for (;;) {
+        char answer = 0;
         const ssize_t n = ::recv(client.fd, &answer, 1, 0);
-        if (n == 1) return answer == kTaken;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
-        if (!WaitFor(client.fd, POLLIN, deadline)) return false;
+        if (n == 1)
+            return answer == kTaken ? Attempt{Reply::Taken, {}} : Attempt{Reply::Again, "closing"};
+        if (n == 0 || errno == ECONNRESET) return {Reply::Again, kBusy};
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            return {Reply::Failed, std::strerror(errno)};
+        }
+        if (!WaitFor(client.fd, POLLIN, deadline)) return {Reply::Failed, kNoAnswer};
     }
+}
+
+}  // namespace
+
+HandOffOutcome HandOff(const std::string& path) {
+    const QString name = HandoffSocketName();
+    if (name.isEmpty()) return {false, "there is no runtime folder for its socket", {}};
+    std::error_code error;
+    const std::string absolute = std::filesystem::absolute(path, error).string();
+    if (error) return {false, error.message(), {}};
+    if (absolute.size() > kMaxPathBytes) {
+        return {false, "its name is longer than " + std::to_string(kMaxPathBytes) + " bytes", {}};
+    }
+    sockaddr_un address;
+    if (!AddressOf(name.toStdString(), address)) {
+        return {false,
+                "the name of its socket is too long for a Unix socket (" +
+                    std::to_string(sizeof(address.sun_path) - 1) + " bytes at most)",
+                name.toStdString()};
+    }
+    const QByteArray message = Message(absolute);
+    const QDeadlineTimer patience(kBusyWaitSeconds * 1000);
+    bool told = false;
+    for (;;) {
+        const Attempt attempt = Offer(address, message);
+        switch (attempt.reply) {
+            case Reply::Taken:
+                return {true, {}, {}};
+            case Reply::NoWindow:
+            case Reply::Failed:
+                return {false, attempt.why, {}};
+            case Reply::Again:
+                break;
+        }
+        if (patience.hasExpired()) {
+            return {false,
+                    "it was still " + attempt.why + " after " + std::to_string(kBusyWaitSeconds) +
+                        " seconds",
+                    {}};
+        }
+        if (!told) {
+            std::fprintf(stderr,
+                         "karvo: %s waits for the window that holds this folder, which is %s\n",
+                         PrintableName(path).c_str(), attempt.why.c_str());
+            told = true;
+        }
+        QThread::msleep(kBusyRetryMs);
+    }
+}
+
+qint64 FolderHolder() {
+    const std::string path = AutosavePath() + ".lock";
+    if (!LockMayBeRead(path)) return 0;
+    QLockFile lock(QString::fromStdString(path));
+    lock.setStaleLockTime(0);  // stale only when its process has gone
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return 0;
+    }
+    qint64 pid = 0;
+    QString host, program;
+    if (lock.error() != QLockFile::LockFailedError || !lock.getLockInfo(&pid, &host, &program)) {
+        return 0;
+    }
+    return std::max<qint64>(pid, 0);
 }
 
 HandoffServer::HandoffServer(MainWindow& window) : window_(window) {

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 #include <string>
 
@@ -40,9 +41,22 @@ class StartInFolder {
     std::unique_ptr<QLockFile> lock_;
 };
 
-// True when the window that serves this folder has taken path (made absolute here); false
-// when no window serves it, or none answered in time.
-bool HandOff(const std::string& path);
+// What came of offering a FILE to the window that serves this folder.
+struct HandOffOutcome {
+    bool taken = false;
+    // When not taken: why the file could not reach a window that holds the folder, should
+    // there be one, and the name that reason is about (none when empty).
+    std::string why;
+    std::string named;
+};
+
+// Offers path (made absolute here) to the window that serves this folder. A window busy with
+// other starts is asked again for a few seconds, which this start says once on stderr: files
+// opened together all reach the one window.
+HandOffOutcome HandOff(const std::string& path);
+
+// The process of the window that holds this folder's picture (its lock), or 0 when none does.
+qint64 FolderHolder();
 
 // Serves the current folder's socket while the window holds the folder's lock: each path it
 // is handed by a process of the same user is opened in the window as from the file manager.
@@ -56,6 +70,8 @@ class HandoffServer : public QObject {
     HandoffServer(const HandoffServer&) = delete;
     HandoffServer& operator=(const HandoffServer&) = delete;
     bool listening() const { return fd_ >= 0; }
+    // The starts being served now; up to 16 at once.
+    int connections() const { return *live_; }
 
   private:
     void takeConnections();

@@ -18,7 +18,7 @@ namespace {
 constexpr int kDialogOpenRetryMs = 200;
 
 QString Shown(const std::string& path) {
-    return QString::fromStdString(PrintableName(path));
+    return QString::fromStdString(MessageName(path));
 }
 
 bool Blank(const Picture& picture) {
@@ -93,11 +93,15 @@ void MainWindow::openOverThePicture(const std::string& path) {
         std::filesystem::remove(rescue, ignored);  // nothing was replaced
         return;
     }
-    const QString told =
-        QString("%1 has replaced the picture that was open here, which is kept in %2.")
-            .arg(Shown(name), Shown(rescue));
-    std::fprintf(stderr, "karvo: %s\n", told.toLocal8Bit().constData());
-    requesters_->message("KARVO", told);
+    const auto told = [&](auto shown) {
+        return QString("%1 has replaced the picture that was open here, which is kept in %2.")
+            .arg(shown(name), shown(rescue));
+    };
+    // The line keeps the whole names; the message shortens long ones.
+    const QString line =
+        told([](const std::string& n) { return QString::fromStdString(PrintableName(n)); });
+    std::fprintf(stderr, "karvo: %s\n", line.toLocal8Bit().constData());
+    requesters_->message("KARVO", told(Shown));
 }
 
 }  // namespace karvo

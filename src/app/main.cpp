@@ -3,6 +3,7 @@
 // window that already holds the folder when there is one.
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,9 @@
 
 #include "app/file_handoff.h"
 #include "app/main_window.h"
+#include "app/requesters.h"
 #include "app/signals.h"
+#include "files/file_names.h"
 #include "files/standard_streams.h"
 
 namespace {
@@ -57,6 +60,30 @@ Arguments ReadArguments(int argc, char** argv) {
     return read;
 }
 
+// FILE has not reached the window that holds the folder: said on stderr and in a message, and
+// the start ends with status 1. A signal closes the message.
+int TellNotHandedOver(const std::string& file, qint64 holder, const karvo::HandOffOutcome& handed) {
+    const auto text = [&](const std::string& name, const std::string& named) {
+        return QString(
+                   "%1 could not be handed to the KARVO window that holds this folder "
+                   "(process %2): %3%4.")
+            .arg(QString::fromStdString(name))
+            .arg(holder)
+            .arg(QString::fromStdString(handed.why),
+                 named.empty() ? QString() : ": " + QString::fromStdString(named));
+    };
+    QMessageBox box(QMessageBox::Warning, "KARVO",
+                    text(karvo::MessageName(file),
+                         handed.named.empty() ? std::string() : karvo::MessageName(handed.named)),
+                    QMessageBox::Ok);
+    // Before the line: whoever reads it may signal at once.
+    const karvo::CloseOnSignals closeOnSignals([&box] { box.reject(); });
+    const QString line = text(karvo::PrintableName(file), karvo::PrintableName(handed.named));
+    std::fprintf(stderr, "karvo: %s\n", line.toLocal8Bit().constData());
+    box.exec();
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,7 +106,14 @@ int main(int argc, char** argv) {
     }
     const std::optional<std::string>& file = arguments.file;
     karvo::StartInFolder starting;
-    if (file && karvo::HandOff(*file)) return 0;
+    if (file) {
+        const karvo::HandOffOutcome handed = karvo::HandOff(*file);
+        if (handed.taken) return 0;
+        // Without a window in the folder, this start becomes it and opens FILE itself.
+        if (const qint64 holder = karvo::FolderHolder(); holder > 0) {
+            return TellNotHandedOver(*file, holder, handed);
+        }
+    }
     karvo::MainWindow window(karvo::Layout::KARVO_WINDOW_LAYOUT);
     if (window.refused()) return 1;
     const karvo::HandoffServer handoff(window);

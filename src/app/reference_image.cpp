@@ -1,11 +1,20 @@
 // Reading the reference image, and its place, size and opacity over the Canvas view.
 #include "app/reference_image.h"
 
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QRect>
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace karvo {
 namespace {
@@ -16,6 +25,9 @@ constexpr std::int64_t kLargestPixelBytes = 8;
 // Past these the image would be smaller than a pixel or larger than Qt can place.
 constexpr double kSmallestScale = 1.0 / 1024;
 constexpr double kLargestScale = 1024;
+// libpng, under Qt's PNG reader, refuses an image wider or higher than this before decoding.
+constexpr std::int64_t kPngReaderLargestSide = PNG_USER_WIDTH_MAX;
+static_assert(PNG_USER_HEIGHT_MAX == PNG_USER_WIDTH_MAX);
 
 // Qt refuses to decode images above its allocation limit (256 MB by default): raised for
 // one read, as far as the image needs, and put back after it.
@@ -34,23 +46,79 @@ class AllocationLimitFor {
     int before_;
 };
 
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The signature and the start of the IHDR chunk, which PNG puts first.
+constexpr unsigned char kPngStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                       0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+constexpr std::size_t kPngSizeEnd = sizeof kPngStart + 8;  // width and height, big-endian
+
+// The width and height a PNG file's header gives, or an invalid size when it is no PNG.
+QSize PngHeaderSize(int fd) {
+    unsigned char head[kPngSizeEnd];
+    if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
+        !std::equal(std::begin(kPngStart), std::end(kPngStart), head)) {
+        return {};
+    }
+    const auto at = [&](std::size_t i) {
+        return std::uint32_t{head[i]} << 24 | std::uint32_t{head[i + 1]} << 16 |
+               std::uint32_t{head[i + 2]} << 8 | std::uint32_t{head[i + 3]};
+    };
+    const std::uint32_t width = at(sizeof kPngStart), height = at(sizeof kPngStart + 4);
+    if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) return {};
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+std::string PixelsOf(QSize size) {
+    return std::to_string(size.width()) + " x " + std::to_string(size.height()) + " pixels";
+}
+
+// Why an image of this size is not read, or nothing when it may be.
+std::string RefusedSize(QSize size) {
+    if (std::int64_t{size.width()} * size.height() > kLargestReferencePixels) {
+        return "it is " + PixelsOf(size) +
+               ", more than the 64 megapixels (8192 x 8192) a reference image may have";
+    }
+    return {};
+}
+
 }  // namespace
 
 ReadReference ReadReferenceImage(const QString& path) {
-    QImageReader reader(path);
+    // Non-blocking, so that a pipe at the name cannot hold the window; then only this
+    // descriptor is read, so that the file checked is the file decoded.
+    const Descriptor file{
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (file.fd < 0) {
+        if (errno == ENOENT) return {{}, "there is no such file"};
+        return {{}, std::strerror(errno)};
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) return {{}, std::strerror(errno)};
+    if (!S_ISREG(info.st_mode)) return {{}, "it is not a regular file"};
+    if (const QSize png = PngHeaderSize(file.fd); png.isValid()) {
+        if (std::string why = RefusedSize(png); !why.empty()) return {{}, std::move(why)};
+        if (png.width() > kPngReaderLargestSide || png.height() > kPngReaderLargestSide) {
+            return {{},
+                    "it is " + PixelsOf(png) + ", and PNG images are read only up to " +
+                        std::to_string(kPngReaderLargestSide) + " pixels wide and high"};
+        }
+    }
+    QFile device;
+    if (!device.open(file.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        return {{}, device.errorString().toStdString()};
+    }
+    QImageReader reader(&device);
     reader.setAutoTransform(true);  // a photograph's own orientation
     // The size comes from the file's header, before anything is decoded.
     const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid()) {
-        if (reader.error() == QImageReader::FileNotFoundError) return {{}, "there is no such file"};
-        return {{}, "it is not a PNG or JPEG image"};
-    }
-    if (std::int64_t{size.width()} * size.height() > kLargestReferencePixels) {
-        return {
-            {},
-            "it is " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
-                " pixels, more than the 64 megapixels (8192 x 8192) a reference image may have"};
-    }
+    if (!reader.canRead() || !size.isValid()) return {{}, "it is not a PNG or JPEG image"};
+    if (std::string why = RefusedSize(size); !why.empty()) return {{}, std::move(why)};
     QImage image;
     {
         const AllocationLimitFor limit(size);

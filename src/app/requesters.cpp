@@ -3,8 +3,35 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <vector>
+
+#include "files/file_names.h"
 
 namespace karvo {
+namespace {
+
+// Characters of a name in a message, at most: about half the width of a small screen.
+constexpr std::size_t kLongestMessageName = 100;
+constexpr std::size_t kNameHead = (kLongestMessageName - 1) / 2;
+constexpr std::size_t kNameTail = kLongestMessageName - 1 - kNameHead;
+constexpr std::string_view kLeftOut = "\u2026";
+
+bool StartsCharacter(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;  // not a UTF-8 continuation
+}
+
+}  // namespace
+
+std::string MessageName(std::string_view name) {
+    const std::string printable = PrintableName(name);
+    std::vector<std::size_t> starts;  // where each character begins
+    for (std::size_t i = 0; i < printable.size(); ++i) {
+        if (StartsCharacter(printable[i])) starts.push_back(i);
+    }
+    if (starts.size() <= kLongestMessageName) return printable;
+    return printable.substr(0, starts[kNameHead]) + std::string(kLeftOut) +
+           printable.substr(starts[starts.size() - kNameTail]);
+}
 
 QString QtNameFilter(const QString& pattern) {
     const qsizetype bar = pattern.indexOf('|');

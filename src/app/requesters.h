@@ -6,6 +6,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 class QWidget;
@@ -21,6 +23,11 @@ struct FileRequest {
 // The images that open as a reference image: those of Qt's PNG and JPEG readers.
 inline constexpr const char* kImageFilesPattern =
     "image (*.png *.jpg *.jpeg *.PNG *.JPG *.JPEG)|*.png;*.jpg;*.jpeg";
+
+// A file's name as every message of the window shows it: printable (PrintableName), and a long
+// one with its middle left out ("/home/me/pictures/a-very-lo…d-story/sky.ans"), so that
+// the box fits on the screen. Lines on stderr keep the whole name.
+std::string MessageName(std::string_view name);
 
 // The pattern as Qt's file dialog takes it: "ANSI file (*.ANS)|*.ANS" becomes
 // "ANSI file (*.ANS)"; a bare "*.ast" stays as it is.

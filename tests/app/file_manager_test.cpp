@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -103,7 +104,7 @@ void Start(QProcess& process, const QStringList& arguments) {
     process.setWorkingDirectory(QString::fromStdString(fs::current_path().string()));
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start();
-    ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
+    ASSERT_TRUE(process.waitForStarted(kProcessWaitMs)) << process.errorString().toStdString();
 }
 
 bool Ended(QProcess& process) {
@@ -245,7 +246,8 @@ TEST(FileManager, AFileWaitsForTheDialogThatIsOpen) {
     w.route(Event{EventKind::Menu, kMenuAbout});
     ASSERT_TRUE(inTheDialog);
     EXPECT_EQ(*inTheDialog, Picture());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.state().picture == *test::PictureB(); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return w.state().picture == *test::PictureB(); }, kProcessWaitMs));
     EXPECT_EQ(w.state().history.undoCount(), 1u);
 }
 
@@ -266,7 +268,7 @@ TEST(FileManager, ASecondStartHandsItsFileToTheWindowAndEnds) {
         EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.process.exitCode(), 0)
             << second.process.readAllStandardError().toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.state().picture == expected; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.state().picture == expected; }, kProcessWaitMs));
         EXPECT_EQ(w.state().history.undoCount(), 1u);
     }
     EXPECT_FALSE(fs::exists(socket.toStdString()));  // gone with the window's server
@@ -336,7 +338,7 @@ TEST(FileManager, TheWindowsSocketClosesOnBrokenMessagesAndStillServes) {
     EXPECT_EQ(w.state().picture, Picture());
     EXPECT_EQ(AnswerTo(socket, HandoffMessage(static_cast<std::uint32_t>(art.size()), art)),
               std::optional<char>('y'));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.state().picture == expected; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.state().picture == expected; }, kProcessWaitMs));
 }
 
 // The real program: FILE opens after the folder's picture has loaded, which goes to a rescue
@@ -389,6 +391,183 @@ TEST(FileManager, TwoStartsAtOnceGiveOneWindowWithBothFiles) {
     std::ranges::sort(kept);
     std::ranges::sort(files);
     EXPECT_TRUE(kept == files);
+}
+
+// Connections to the window's socket that have sent one byte of their message, as starts
+// still under way: each holds one of the window's 16 places until the window's own bound.
+class StartsUnderWay {
+  public:
+    StartsUnderWay(const std::string& socketPath, int count) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)),
+                      0);
+            EXPECT_EQ(::send(fd, "\x10", 1, MSG_NOSIGNAL), 1);
+            fds_.push_back(fd);
+        }
+    }
+    ~StartsUnderWay() {
+        for (const int fd : fds_) ::close(fd);
+    }
+    StartsUnderWay(const StartsUnderWay&) = delete;
+    StartsUnderWay& operator=(const StartsUnderWay&) = delete;
+    // One of them goes away, and its place is free.
+    void leaveOne() {
+        ::close(fds_.back());
+        fds_.pop_back();
+    }
+
+  private:
+    std::vector<int> fds_;
+};
+
+// A start whose file cannot reach the window that holds the folder says so and why, and ends
+// with status 1 once its message is closed (here by SIGTERM): the file is not lost in silence.
+TEST(FileManager, AFileThatCannotBeHandedOverIsSaidWithWhy) {
+    FileManagerFolder f;
+    // Too deep for the name of a Unix socket: the window cannot serve one.
+    const fs::path deep = f.home.path() / "run" / std::string(120, 'r');
+    fs::create_directory(deep);
+    fs::permissions(deep, fs::perms::owner_all);
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", deep.string());
+    ASSERT_TRUE(ExportAnsi("art.ans", *test::FixedPicture(), kPalette));
+    StartedWindow s;
+    MainWindow& w = *s.window;
+    const HandoffServer server(w);
+    EXPECT_FALSE(server.listening());
+    Started second;
+    Start(second.process, {"art.ans"});
+    QString err;
+    ASSERT_TRUE(Said(second.process, "art.ans could not be handed to the KARVO window", err))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QString("(process %1)").arg(QCoreApplication::applicationPid())))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains("is too long for a Unix socket")) << err.toStdString();
+    second.process.terminate();
+    ASSERT_TRUE(Ended(second.process));
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process.exitCode(), 1);
+    EXPECT_EQ(w.state().picture, Picture());
+}
+
+// The window's 16 places held by starts under way, then a start with a file.
+struct BusyRound {
+    MainWindow& window;
+    HandoffServer& server;
+    StartsUnderWay& busy;
+    Started& start;
+    QString& err;  // what the start has said
+};
+
+// Runs a round once the start has said that it waits; the round returns false when it shows
+// nothing. The places last 10 seconds in the window: a round in which they ended before the
+// start said it waits, or before the round was over, is run again, afresh.
+void WithTheWindowBusy(const std::function<bool(BusyRound&)>& round) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        FileManagerFolder f;
+        ASSERT_TRUE(ExportAnsi("art.ans", *test::FixedPicture(), kPalette));
+        StartedWindow s;
+        HandoffServer server(*s.window);
+        ASSERT_TRUE(server.listening());
+        StartsUnderWay busy(HandoffSocketName().toStdString(), 16);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.connections() == 16; }));
+        Started start;
+        Start(start.process, {"art.ans"});
+        QString err;
+        const auto waits = [&] { return err.contains("art.ans waits for the window"); };
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                err += QString::fromLocal8Bit(start.process.readAllStandardError());
+                return waits() || server.connections() < 16 ||
+                       start.process.state() == QProcess::NotRunning;
+            },
+            kProcessWaitMs);
+        if (!ended || !waits()) continue;
+        BusyRound r{*s.window, server, busy, start, err};
+        if (round(r)) return;
+    }
+    ADD_FAILURE() << "in no round did the start wait for the busy window, and see it through";
+}
+
+// A start that finds the window busy waits, and tries again until it has a place.
+TEST(FileManager, AStartThatFindsTheWindowBusyHandsItsFileOverOnceAPlaceIsFree) {
+    WithTheWindowBusy([](BusyRound& r) {
+        r.busy.leaveOne();
+        EXPECT_TRUE(Ended(r.start.process));
+        EXPECT_EQ(r.start.process.exitCode(), 0)
+            << (r.err + r.start.process.readAllStandardError()).toStdString();
+        const Picture expected = PictureIn("art.ans", r.window);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return r.window.state().picture == expected; }));
+        return true;
+    });
+}
+
+// A start whose window stays busy gives up after a few seconds, and says so.
+TEST(FileManager, AStartThatFindsTheWindowBusyForSecondsSaysItsFileWasNotHandedOver) {
+    WithTheWindowBusy([](BusyRound& r) {
+        const auto told = [&] { return r.err.contains("could not be handed"); };
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                r.err += QString::fromLocal8Bit(r.start.process.readAllStandardError());
+                return told() || r.server.connections() < 16;
+            },
+            kProcessWaitMs);
+        if (!ended || !told()) return false;
+        EXPECT_TRUE(r.err.contains(
+            "art.ans could not be handed to the KARVO window that holds this folder"))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("busy")) << r.err.toStdString();
+        r.start.process.terminate();
+        EXPECT_TRUE(Ended(r.start.process));
+        EXPECT_EQ(r.start.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(r.start.process.exitCode(), 1);
+        EXPECT_EQ(r.window.state().picture, Picture());
+        return true;
+    });
+}
+
+// A name as long as the system takes, handed over the socket or chosen in a requester: each
+// message shows its start and its end with the middle left out, not a box wider than the
+// screen.
+TEST(FileManager, LongNamesAreShortenedInTheMiddleInMessages) {
+    FileManagerFolder f;
+    StartedWindow s;
+    MainWindow& w = *s.window;
+    const HandoffServer server(w);
+    ASSERT_TRUE(server.listening());
+    // Folders of 200 bytes, 4,096 bytes in all.
+    constexpr std::size_t kLength = 4096;
+    std::string path = (fs::current_path() / "begin").string();
+    while (path.size() + 201 < kLength - 16) path += "/" + std::string(200, 'x');
+    path += "/" + std::string(kLength - 9 - path.size(), 'y') + "-end.ans";
+    ASSERT_EQ(path.size(), kLength);
+    // A file that is there, to be asked about before it is replaced.
+    const std::string there = std::string(240, 'z') + ".ast";
+    ASSERT_TRUE(SaveProject(there, Picture()));
+
+    const auto shortened = [&](const QString& said, const std::string& name) {
+        EXPECT_LT(said.size(), 200) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromStdString(name.substr(0, 12))))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromStdString(name.substr(name.size() - 12))))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8("\u2026"))) << said.toStdString();
+    };
+    EXPECT_EQ(AnswerTo(HandoffSocketName().toStdString(),
+                       HandoffMessage(static_cast<std::uint32_t>(kLength), path)),
+              std::optional<char>('y'));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.log->messages.size() == 1; }));
+    const QString answer = QString::fromStdString(path);
+    s.choose(kMenuOpen, answer);
+    s.choose(kMenuReferenceImage, answer);
+    ASSERT_EQ(s.log->messages.size(), 3);
+    for (const QString& said : s.log->messages) shortened(said, path);
+    s.choose(kMenuSave, QString::fromStdString(there));
+    ASSERT_EQ(s.log->replaceQuestions.size(), 1);
+    shortened(s.log->replaceQuestions[0], there);
 }
 
 }  // namespace

@@ -1,10 +1,20 @@
 // The window's files as an artist meets them: a question before a file is replaced, a file
-// that is plainly not a project refused by "open", and the menu's keys.
+// that is plainly not a project refused by "open", a pipe where a file is read, and the menu's
+// keys.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "app/ids.h"
 #include "app_test_support.h"
@@ -110,7 +120,8 @@ TEST(FileSafety, OpenRefusesAnImageAndReadsAnsiArt) {
     test::WriteBytes("halves.ans", {0xDC, 0xDF, 'a'});
     s.choose(kMenuOpen, "halves.ans");
     ASSERT_EQ(s.log->messages.size(), 1);
-    EXPECT_TRUE(s.log->messages.back().startsWith("halves.ans: 3 Cells")) << s.log->messages.back().toStdString();
+    EXPECT_TRUE(s.log->messages.back().startsWith("halves.ans: 3 Cells"))
+        << s.log->messages.back().toStdString();
     EXPECT_EQ(w.state().history.undoCount(), steps + 2);
     s.log->messages.clear();
 
@@ -160,6 +171,94 @@ TEST(FileSafety, EachMenuKeyDoesWhatItsCommandDoes) {
     test::Key(w, w.canvas(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_TRUE(w.finished());
     EXPECT_TRUE(fs::exists("autosave.ast"));
+}
+
+// While the call it watches runs, past a generous bound it holds the pipe open for reading
+// and opens it for writing over and over: whatever waits in an open of the pipe goes on, and
+// the test knows it waited.
+class PipeWatchdog {
+  public:
+    explicit PipeWatchdog(std::string pipe)
+        : thread_([this, pipe = std::move(pipe)] {
+              std::unique_lock lock(mutex_);
+              const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+              while (!done_) {
+                  if (std::chrono::steady_clock::now() > bound) {
+                      waited_ = true;
+                      if (reader_ < 0)
+                          reader_ = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                      if (fd >= 0) ::close(fd);
+                  }
+                  changed_.wait_for(lock, std::chrono::milliseconds(100));
+              }
+          }) {}
+    ~PipeWatchdog() {
+        if (thread_.joinable()) stop();
+        if (reader_ >= 0) ::close(reader_);
+    }
+    PipeWatchdog(const PipeWatchdog&) = delete;
+    PipeWatchdog& operator=(const PipeWatchdog&) = delete;
+    // True when the call had to be freed.
+    bool stop() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_one();
+        thread_.join();
+        return waited_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    bool waited_ = false;
+    int reader_ = -1;  // the pipe held open, once the bound has passed
+    std::thread thread_;
+};
+
+// A pipe or a folder at the name is refused before anything is read from it, and the window
+// goes on: a pipe with no writer would otherwise hold the window for ever.
+TEST(FileSafety, AReferenceImageThatIsNotARegularFileIsRefusedWithoutWaiting) {
+    InFreshFolder folder;
+    StartedWindow s;
+    MainWindow& w = *s.window;
+    ASSERT_EQ(::mkfifo("pipe.png", 0600), 0);
+    fs::create_directory("folder.png");
+    for (const char* file : {"pipe.png", "folder.png"}) {
+        PipeWatchdog watchdog("pipe.png");
+        s.choose(kMenuReferenceImage, file);
+        EXPECT_FALSE(watchdog.stop()) << file << ": the window waited for a writer";
+        ASSERT_FALSE(s.log->messages.isEmpty()) << file;
+        EXPECT_TRUE(s.log->messages.back().startsWith(
+            QString("could not open the reference image ") + file + ": it is not a regular file"))
+            << s.log->messages.back().toStdString();
+        EXPECT_FALSE(w.canvas()->reference()->loaded());
+    }
+    QImage trace(16, 8, QImage::Format_RGB32);
+    trace.fill(Qt::white);
+    ASSERT_TRUE(trace.save("trace.png"));
+    s.choose(kMenuReferenceImage, "trace.png");
+    EXPECT_TRUE(w.canvas()->reference()->shown());
+    EXPECT_EQ(s.log->messages.size(), 2);
+}
+
+// A pipe where the folder's lock would be: the window starts without waiting for a writer,
+// says that the folder could not be locked, and goes on.
+TEST(FileSafety, APipeAtTheLocksNameDoesNotHoldTheStart) {
+    InFreshFolder folder;
+    ASSERT_EQ(::mkfifo("autosave.ast.lock", 0600), 0);
+    PipeWatchdog watchdog("autosave.ast.lock");
+    StartedWindow s;
+    EXPECT_FALSE(watchdog.stop()) << "the start waited for a writer";
+    EXPECT_FALSE(s.window->refused());
+    ASSERT_EQ(s.log->messages.size(), 1);
+    EXPECT_TRUE(s.log->messages[0].startsWith("this folder could not be locked: "))
+        << s.log->messages[0].toStdString();
+    EXPECT_TRUE(s.log->messages[0].contains("autosave.ast.lock is not a regular file"))
+        << s.log->messages[0].toStdString();
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The view in the real window: the zoom of the Canvas view and the pointer at every level,
 // the keys that scroll, a press on the preview pane, the readout, and the reference image.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QImageReader>
 #include <QLabel>
-#include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -637,6 +638,62 @@ TEST(Reference, RefusedFilesAndTheAllocationLimit) {
     QImageReader::setAllocationLimit(limit);
     EXPECT_EQ(w.canvas()->reference()->bounds(), QRect(0, 0, 1024, 1024));
     EXPECT_EQ(s.log->messages.size(), 3);
+}
+
+// A grey PNG one pixel wide, its rows written as zlib streams them: a few hundred kilobytes
+// on disk for millions of rows.
+void WriteColumnPng(const std::string& path, std::uint32_t height) {
+    z_stream z{};
+    ASSERT_EQ(deflateInit(&z, Z_BEST_COMPRESSION), Z_OK);
+    std::vector<unsigned char> rows(1 << 16, 0x80);  // a filter byte and a grey pixel a row
+    for (std::size_t i = 0; i < rows.size(); i += 2) rows[i] = 0;
+    std::string idat;
+    std::vector<unsigned char> out(1 << 16);
+    std::uint64_t left = std::uint64_t{height} * 2;
+    int flush = Z_NO_FLUSH;
+    do {
+        if (z.avail_in == 0 && flush == Z_NO_FLUSH) {
+            const auto n = static_cast<uInt>(std::min<std::uint64_t>(left, rows.size()));
+            z.next_in = rows.data();
+            z.avail_in = n;
+            left -= n;
+            if (left == 0) flush = Z_FINISH;
+        }
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        const int status = deflate(&z, flush);
+        ASSERT_NE(status, Z_STREAM_ERROR);
+        idat.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        if (status == Z_STREAM_END) break;
+    } while (true);
+    deflateEnd(&z);
+    const auto chunk = [](const std::string& type, const std::string& data) {
+        return BigEndian(static_cast<std::uint32_t>(data.size())) + type + data +
+               BigEndian(Crc32(type + data));
+    };
+    const std::string ihdr = BigEndian(1) + BigEndian(height) + std::string("\x08\0\0\0\0", 5);
+    std::ofstream(path, std::ios::binary)
+        << "\x89PNG\r\n\x1a\n" + chunk("IHDR", ihdr) + chunk("IDAT", idat) + chunk("IEND", "");
+}
+
+// PNG's reader takes no more than a million pixels a side, well inside the 64 megapixels:
+// a taller image is refused with what the limit is, not as if it were no image at all.
+TEST(Reference, APngTallerThanItsReaderTakesIsToldSo) {
+    InFreshFolder folder;
+    Activated s;
+    MainWindow& w = *s.window;
+    WriteColumnPng("column.png", 1000000);
+    WriteColumnPng("tall.png", std::uint32_t{1} << 26);  // 1 x 67,108,864: 64 megapixels
+    s.choose(kMenuReferenceImage, "tall.png");
+    ASSERT_EQ(s.log->messages.size(), 1);
+    EXPECT_TRUE(s.log->messages[0].startsWith(
+        "could not open the reference image tall.png: it is 1 x 67108864 pixels"))
+        << s.log->messages[0].toStdString();
+    EXPECT_TRUE(s.log->messages[0].contains("1000000 pixels")) << s.log->messages[0].toStdString();
+    EXPECT_FALSE(w.canvas()->reference()->loaded());
+    s.choose(kMenuReferenceImage, "column.png");  // at the limit: it opens
+    EXPECT_EQ(s.log->messages.size(), 1) << s.log->messages.back().toStdString();
+    EXPECT_EQ(w.canvas()->reference()->bounds(), QRect(0, 0, 1, 1000000));
 }
 
 }  // namespace
