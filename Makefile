@@ -2,20 +2,22 @@
 # LAYOUT=wide starts the wide window (karvo-wide) for `make run`; `make test` tests both.
 # Each list is defined before a later one names it; tests/package/check_make_packages.sh
 # checks what every target's install call holds once expanded.
-BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev
+BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev libxcb1-dev
 # What making and checking the Debian package takes: dpkg-shlibdeps and file for CPack, the
 # validators of its contents.
 PACKAGE_PACKAGES := dpkg-dev file lintian appstream desktop-file-utils shared-mime-info man-db
-TEST_PACKAGES := googletest libgtest-dev libx11-dev xvfb xauth xdotool $(PACKAGE_PACKAGES)
+TEST_PACKAGES := googletest libgtest-dev libx11-dev xvfb xauth xdotool xclip $(PACKAGE_PACKAGES)
 BENCH_PACKAGES := libbenchmark-dev bc
 COMPARE_PACKAGES := imagemagick hyperfine python3
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+# The cross compilers, wine, makensis and the host Qt of the Windows build, as its script has them.
+WINDOWS_PACKAGES := $(shell tools/windows/build-deps --packages)
 FUZZ_SECONDS ?= 60
 LAYOUT ?= compact
 JOBS ?= $(shell nproc)
 
 .PHONY: run test fuzz bench compare bench-build packages build-release build-sanitize package \
-  clean
+  windows-deps clean
 
 packages:
 	tools/need-packages $(BUILD_PACKAGES) $(TEST_PACKAGES)
@@ -86,6 +88,12 @@ bench: bench-build
 
 compare: bench-build
 	bench/compare
+
+# Qt, zlib, libpng, libjpeg and GoogleTest for Windows, cross-built once per machine into
+# ~/.cache/karvo-windows: most of an hour the first time, with JOBS compile jobs (6 unless given).
+windows-deps:
+	tools/need-packages $(WINDOWS_PACKAGES)
+	tools/windows/build-deps
 
 clean:
 	rm -rf build

@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLocale>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "app/clipboard_text.h"
 #include "app/ids.h"
 #include "app/main_window.h"
 #include "engine/fill.h"
@@ -22,6 +24,25 @@ namespace {
 // Text longer than this is no block anyone meant to paste.
 constexpr qsizetype kLargestPastedText = qsizetype{10} * 1024 * 1024;
 
+// What a paste of Cells changed on the way in, in one message; empty when nothing.
+std::string PastedCellsNote(const ClipboardBlock& read) {
+    std::vector<std::string> parts;
+    if (read.changed > 0) {
+        const std::string count = QLocale(QLocale::English).toString(read.changed).toStdString();
+        parts.push_back(count + (read.changed == 1 ? " pasted Cell holds" : " pasted Cells hold") +
+                        " values KARVO never writes and " + (read.changed == 1 ? "was" : "were") +
+                        " given the nearest it does");
+    }
+    if (read.cut) {
+        parts.push_back("the copied block of " + std::to_string(read.width) + " x " +
+                        std::to_string(read.height) + " Cells was cut to the picture's 80 x 1000");
+    }
+    std::string note;
+    for (const std::string& part : parts) note += (note.empty() ? "" : "; ") + part;
+    if (!note.empty()) note += ".";
+    return note;
+}
+
 }  // namespace
 
 void MainWindow::buildTools() {
@@ -29,20 +50,54 @@ void MainWindow::buildTools() {
     selectTool_ = MakeSelectTool();
     gradientTool_ = MakeGradientTool();
     floatTool_ = MakeFloatTool();
-    canvas_->setOverlay([this](QPainter& painter, const QRect& exposed) {
-        paintOverlays(painter, exposed);
-    });
+    canvas_->setOverlay(
+        [this](QPainter& painter, const QRect& exposed) { paintOverlays(painter, exposed); });
     canvas_->setHover([this](std::optional<QPoint> cell) { hoverCell(cell); });
-    // Every save, the autosave and each way of ending lay a floating block where it floats.
-    keeper_.setBeforeSave([this] { layFloating(); });
+    // Every save, the autosave and each way of ending write a floating block as if laid.
+    keeper_.setPictureAsLaid([this] { return pictureAsLaid(); });
+}
+
+std::unique_ptr<Picture> MainWindow::pictureAsLaid() const {
+    if (!floating_) return nullptr;
+    auto laid = std::make_unique<Picture>(state_->picture);
+    // As LayFloating writes it: the block, then what it leaves of its old place.
+    const CellSpan part = LaidPart(*floating_);
+    for (int y = part.top; y <= part.bottom; ++y) {
+        for (int x = part.left; x <= part.right; ++x) {
+            laid->at(x, y) =
+                floating_->block.at(x - floating_->position.x, y - floating_->position.y);
+        }
+    }
+    if (floating_->liftedFrom) {
+        const CellSpan hole = ClipToPicture(*floating_->liftedFrom);
+        for (int y = hole.top; y <= hole.bottom; ++y) {
+            for (int x = hole.left; x <= hole.right; ++x) {
+                if (!Contains(part, {x, y})) laid->at(x, y) = Cell{};
+            }
+        }
+    }
+    return laid;
+}
+
+Image MainWindow::canvasAsLaid(const Picture& laid) const {
+    // The Canvas never holds a floating block: the rows it covers and leaves are drawn again.
+    Canvas canvas = state_->canvas;
+    const auto redraw = [&](const CellSpan& span) {
+        for (int y = span.top; y <= span.bottom; ++y) canvas.redrawRowLater(laid, y);
+    };
+    if (floating_) {
+        redraw(LaidPart(*floating_));
+        if (floating_->liftedFrom) redraw(ClipToPicture(*floating_->liftedFrom));
+    }
+    return canvas.image();
 }
 
 // In fill mode the outline is the bounding box of the region under the pointer.
 void MainWindow::hoverCell(std::optional<QPoint> cell) {
     std::optional<CellSpan> outline;
     if (fillMode_ && cell && !floating_) {
-        const Region region = FillRegion(state_->picture, {cell->x(), cell->y()}, selection_,
-                                         state_->brush.mirror);
+        const Region region =
+            FillRegion(state_->picture, {cell->x(), cell->y()}, selection_, state_->brush.mirror);
         if (!region.empty()) outline = region.bounds;
     }
     if (fillOutline_) canvas_->updateCanvasRect(CanvasRectOf(*fillOutline_));
@@ -63,8 +118,8 @@ CanvasTool& MainWindow::chosenTool() {
 }
 
 void MainWindow::canvasEvent(const Event& e) {
-    CanvasInput in{e.type, e.x, e.y, CellUnderPointer(e.x, e.y), e.leftHeld, e.rightHeld,
-                   e.shift, e.ctrl};
+    CanvasInput in{e.type,     e.x,         e.y,     CellUnderPointer(e.x, e.y),
+                   e.leftHeld, e.rightHeld, e.shift, e.ctrl};
     // The tool that took the press keeps the drag until no button is held, whatever is
     // chosen meanwhile.
     if (!dragTool_ || !dragTool_->busy()) dragTool_ = &chosenTool();
@@ -81,8 +136,8 @@ void MainWindow::canvasEvent(const Event& e) {
 }
 
 void MainWindow::interruptTools() {
-    for (CanvasTool* tool : {paintTool_.get(), selectTool_.get(), gradientTool_.get(),
-                             floatTool_.get()}) {
+    for (CanvasTool* tool :
+         {paintTool_.get(), selectTool_.get(), gradientTool_.get(), floatTool_.get()}) {
         tool->interrupt(*this);
     }
     dragTool_ = nullptr;
@@ -117,15 +172,31 @@ void MainWindow::paintOverlays(QPainter& painter, const QRect& exposed) {
 
 // What the tools may use of the window.
 
-ShadingState& MainWindow::shading() { return *state_; }
-const ShadingState& MainWindow::shading() const { return *state_; }
-int MainWindow::toolItem() const { return toolSelector_->currentIndex(); }
-bool MainWindow::fillMode() const { return fillMode_; }
-bool MainWindow::smoothing() const { return smoothing_; }
-std::optional<CellSpan>& MainWindow::selection() { return selection_; }
-const std::optional<FloatingBlock>& MainWindow::floating() const { return floating_; }
+ShadingState& MainWindow::shading() {
+    return *state_;
+}
+const ShadingState& MainWindow::shading() const {
+    return *state_;
+}
+int MainWindow::toolItem() const {
+    return toolSelector_->currentIndex();
+}
+bool MainWindow::fillMode() const {
+    return fillMode_;
+}
+bool MainWindow::smoothing() const {
+    return smoothing_;
+}
+std::optional<CellSpan>& MainWindow::selection() {
+    return selection_;
+}
+const std::optional<FloatingBlock>& MainWindow::floating() const {
+    return floating_;
+}
 
-void MainWindow::showCoordinates(const std::string& text) { label_->setCoordinates(text); }
+void MainWindow::showCoordinates(const std::string& text) {
+    label_->setCoordinates(text);
+}
 
 void MainWindow::cellsStored(const std::vector<CellPos>& cells) {
     for (const CellPos cell : cells) canvas_->updateCell(cell.x, cell.y);
@@ -264,21 +335,19 @@ void MainWindow::pasteBlock() {
     std::string note;
     if (data->hasFormat(kCellsMimeType)) {
         const QByteArray bytes = data->data(kCellsMimeType);
-        const ClipboardBlock read = DecodeCellClipboard(std::span<const std::uint8_t>(
-            reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size())));
+        const ClipboardBlock read = DecodeCellClipboard(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                          static_cast<std::size_t>(bytes.size())));
         if (!read) {
-            requesters_->message("paste", "could not paste: " +
-                                              QString::fromUtf8(ClipboardFaultText(read.fault)));
+            requesters_->message(
+                "paste", "could not paste: " + QString::fromUtf8(ClipboardFaultText(read.fault)));
             return;
         }
         block = read.block;
-        if (read.cut) {
-            note = "the copied block of " + std::to_string(read.width) + " x " +
-                   std::to_string(read.height) + " Cells was cut to the picture's 80 x 1000.";
-        }
+        note = PastedCellsNote(read);
     } else if (data->hasText()) {
-        const QByteArray text = data->text().toUtf8();
+        // The bytes as another program put them there, read as "open" reads a file.
+        const QByteArray text = ClipboardTextBytes(*data, kLargestPastedText);
         if (text.isEmpty()) return;
         if (text.size() > kLargestPastedText) {
             requesters_->message("paste", "could not paste: the text is longer than 10 MB");
@@ -319,8 +388,8 @@ void MainWindow::newPicture() {
 // A picture replaced as a whole: no line goes on from the last stroke, no selection stays.
 void MainWindow::forgetTools() {
     interruptTools();
-    for (CanvasTool* tool : {paintTool_.get(), selectTool_.get(), gradientTool_.get(),
-                             floatTool_.get()}) {
+    for (CanvasTool* tool :
+         {paintTool_.get(), selectTool_.get(), gradientTool_.get(), floatTool_.get()}) {
         tool->forget();
     }
     if (selection_) canvas_->updateCanvasRect(CanvasRectOf(*selection_));

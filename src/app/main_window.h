@@ -9,12 +9,12 @@
 #include <memory>
 #include <span>
 
+#include "app/canvas_tools.h"
 #include "app/event.h"
 #include "app/layout.h"
 #include "app/picture_keeper.h"
 #include "app/reference_image.h"
 #include "app/requesters.h"
-#include "app/canvas_tools.h"
 #include "app/widgets.h"
 #include "engine/shading_state.h"
 #include "engine/tools.h"
@@ -171,6 +171,10 @@ class MainWindow : public QMainWindow, private ToolHost {
     void newPicture();
     void forgetTools();
     void dropFloating();
+    // The Picture as laying the floating block would leave it, or null when none floats; the
+    // Canvas drawn from it. What the saves and the exports write, the window unchanged.
+    std::unique_ptr<Picture> pictureAsLaid() const;
+    Image canvasAsLaid(const Picture& laid) const;
     void hoverCell(std::optional<QPoint> cell);
     void showReadout();
     // ToolHost

@@ -7,9 +7,9 @@
 #include "app/ids.h"
 #include "app/layout.h"
 #include "app/main_window.h"
+#include "files/ansi_import.h"
 #include "files/export_formats.h"
 #include "files/file_names.h"
-#include "files/ansi_import.h"
 #include "files/picture_file.h"
 #include "files/project_file.h"
 
@@ -30,6 +30,31 @@ std::string Answered(const QString& answer, std::string_view extension) {
     return WithExtension(answer.toStdString(), extension);
 }
 
+// Why the export may not write to path, or empty: a loop of links (a plain file would take
+// its place), a project where the links end.
+std::string WhyNotExportedTo(const std::string& path) {
+    std::error_code error;
+    const std::string final = FinalPath(path, error);
+    if (error) return error.message();
+    // A project by what it holds, whatever its name: an export never writes over one.
+    switch (HoldsProject(final)) {
+        case HeldProject::Project: {
+            std::error_code link;
+            return std::filesystem::is_symlink(path, link)
+                       ? "it leads to " + MessageName(final) + ", a KARVO project file"
+                       : "it is a KARVO project file, which an export never writes over";
+        }
+        case HeldProject::Unknown:
+            return "it cannot be read to tell whether it is a KARVO project file";
+        case HeldProject::None:
+            break;
+    }
+    if (const std::string project = LinkedProject(path); !project.empty()) {
+        return "it leads to " + MessageName(project) + ", a project file";
+    }
+    return {};
+}
+
 }  // namespace
 
 QString AboutText() {
@@ -44,7 +69,7 @@ void MainWindow::reportFailure(const std::string& what, const std::string& path,
     if (outcome) return;
     requesters_->message(
         "KARVO", QString("%1 %2: %3")
-                     .arg(QString::fromStdString(what), QString::fromStdString(PrintableName(path)),
+                     .arg(QString::fromStdString(what), QString::fromStdString(MessageName(path)),
                           QString::fromStdString(outcome.reason)));
 }
 
@@ -52,29 +77,32 @@ bool MainWindow::mayReplace(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return true;
     const std::string name = std::filesystem::path(path).filename().string();
-    return requesters_->confirmReplace(QString::fromStdString(PrintableName(name)));
+    return requesters_->confirmReplace(QString::fromStdString(MessageName(name)));
 }
 
 void MainWindow::exportAs(const ExportFormat& format) {
-    // A snapshot of the Canvas is taken before the requester, as the Canvas stands now.
+    // A snapshot is taken before the requester, as the window shows the picture now: with a
+    // floating block laid, which stays floating.
+    const std::unique_ptr<Picture> laid = pictureAsLaid();
+    const Picture& picture = laid ? *laid : state_->picture;
     Image snapshot;
-    if (format.needsCanvas) snapshot = state_->canvas.image();
+    if (format.needsCanvas) snapshot = laid ? canvasAsLaid(*laid) : state_->canvas.image();
     const QString answer =
         requesters_->saveFile({QStringOf(format.menu.title), QStringOf(format.menu.defaultFile),
                                QStringOf(format.menu.pattern)});
     if (answer.isEmpty()) return;
     const std::string path = Answered(answer, format.extension);
-    if (const std::string project = LinkedProject(path); !project.empty()) {
-        reportFailure(
-            "could not export", path,
-            FileOutcome::Failure("it leads to " + PrintableName(project) + ", a project file"));
-        return;
-    }
-    if (!mayReplace(path)) return;
+    // Looked at before the question, and again after it: the file may change meanwhile.
+    const auto refused = [&] {
+        const std::string why = WhyNotExportedTo(path);
+        if (!why.empty()) reportFailure("could not export", path, FileOutcome::Failure(why));
+        return !why.empty();
+    };
+    if (refused() || !mayReplace(path) || refused()) return;
     const PngPixels pixels = kLayoutPixels[static_cast<std::size_t>(layout_)].pixels;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const FileOutcome outcome =
-        format.write(path, {state_->picture, format.needsCanvas ? &snapshot : nullptr, pixels});
+        format.write(path, {picture, format.needsCanvas ? &snapshot : nullptr, pixels});
     QApplication::restoreOverrideCursor();
     reportFailure("could not export", path, outcome);
 }
@@ -85,7 +113,7 @@ void MainWindow::openProject(const std::string& path) {
     const std::string name = std::filesystem::path(path).filename().string();
     if (opened.outcome.kind == FailureKind::NotAProject) {
         requesters_->message(
-            "KARVO", QString::fromStdString(PrintableName(name) + " " + opened.outcome.reason));
+            "KARVO", QString::fromStdString(MessageName(name) + " " + opened.outcome.reason));
         return;
     }
     reportFailure("could not open", path, opened.outcome);
@@ -94,14 +122,15 @@ void MainWindow::openProject(const std::string& path) {
     forgetTools();
     redrawAll();
     if (opened.content == FileContent::AnsiArt) {
-        const std::string note = AnsiReportText(PrintableName(name), opened.report);
+        const std::string note = AnsiReportText(MessageName(name), opened.report);
         if (!note.empty()) requesters_->message("KARVO", QString::fromStdString(note));
     }
 }
 
 void MainWindow::runMenuCommand(int item) {
-    // A floating block is never lost: whatever writes or replaces the picture lays it first.
-    if (item != kMenuAbout && item != kMenuEraseTemporaryFile) layFloating();
+    // A floating block is never lost: what replaces the picture lays it first, and what
+    // writes the picture writes it as if laid, leaving it floating.
+    if (item == kMenuNew || item == kMenuOpen) layFloating();
     switch (item) {
         case kMenuNew:
             newPicture();
@@ -117,7 +146,8 @@ void MainWindow::runMenuCommand(int item) {
             if (answer.isEmpty()) return;
             const std::string path = Answered(answer, kProjectExtension);
             if (!mayReplace(path)) return;
-            const FileOutcome saved = SaveProject(path, state_->picture);
+            const std::unique_ptr<Picture> laid = pictureAsLaid();
+            const FileOutcome saved = SaveProject(path, laid ? *laid : state_->picture);
             keeper_.noteOwnWrite(path);  // saved as autosave.ast, it is no change on disk
             reportFailure("could not save", path, saved);
             break;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "files/atomic_file.h"
 #include "files/file_names.h"
 #include "files/project_file.h"
 
@@ -21,7 +22,7 @@ namespace karvo {
 namespace {
 
 QString Shown(const std::string& path) {
-    return QString::fromStdString(PrintableName(path));
+    return QString::fromStdString(MessageName(path));
 }
 
 // Creates the file only when nothing stands at the name, so two processes never share one.
@@ -36,7 +37,7 @@ bool Claim(const QString& name) {
 // Why a file cannot be made at path: what creating and writing one there says.
 std::string WhyNoFile(const std::string& path) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return PrintableName(path) + " is a folder";
+    if (std::filesystem::is_directory(path, error)) return MessageName(path) + " is a folder";
     const std::string probe = path + ".probe";
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return std::strerror(errno);
@@ -59,6 +60,14 @@ PictureKeeper::~PictureKeeper() {
 
 bool PictureKeeper::lockTheFolder() {
     const std::string lockPath = AutosavePath() + ".lock";
+    // QLockFile reads a lock it finds with a blocking open: a pipe there would hold the window.
+    if (struct stat at{};
+        ::stat(lockPath.c_str(), &at) == 0 && !S_ISREG(at.st_mode) && !S_ISDIR(at.st_mode)) {
+        requesters_.message("KARVO", QString("this folder could not be locked: %1 is not a regular "
+                                             "file; a second window here will not be kept out")
+                                         .arg(Shown(lockPath)));
+        return true;
+    }
     lock_ = std::make_unique<QLockFile>(QString::fromStdString(lockPath));
     lock_->setStaleLockTime(0);  // stale only when its process has gone, however old
     if (lock_->tryLock(0)) return taken(lockPath);
@@ -138,7 +147,23 @@ FileOutcome PictureKeeper::saveRescueCopy(std::string& path) {
         path = name.toStdString();
         if (!claimed) return FileOutcome::Failure(std::strerror(errno));
     }
-    return SaveProject(path, pictureToKeep());
+    return write(path);
+}
+
+FileOutcome PictureKeeper::write(const std::string& path) {
+    const std::unique_ptr<Picture> laid = asLaid_ ? asLaid_() : nullptr;
+    // The name itself is written, never through a link put there after the look at it. A
+    // link that autosave.ast already was when this keeper read or wrote it is the user's
+    // choice: the file it leads to is written, as that file's own name.
+    std::string target = path;
+    if (path == AutosavePath() && autosaveStamp_.name.link) {
+        std::error_code error;
+        target = FinalPath(path, error);
+        if (error) return FileOutcome::Failure(error.message());
+    }
+    AtomicFile file(target, WriteTarget::ReplaceRegular, LinkRule::NeverThroughALink);
+    file.write(EncodeProject(laid ? *laid : picture_));
+    return file.commit();
 }
 
 std::string PictureKeeper::savePath() const {
@@ -203,7 +228,13 @@ std::string PictureKeeper::pathToSave() {
 
 FileOutcome PictureKeeper::save(std::string& path) {
     path = pathToSave();
-    const FileOutcome outcome = SaveProject(path, pictureToKeep());
+    FileOutcome outcome = write(path);
+    // Refused because autosave.ast changed (a link put in place) after the look: a look
+    // again finds it, and the picture goes where that says.
+    if (!outcome && path == AutosavePath() && StampOf(path) != autosaveStamp_) {
+        path = pathToSave();
+        outcome = write(path);
+    }
     if (outcome) noteAutosave(path);
     return outcome;
 }

@@ -55,9 +55,12 @@ class PictureKeeper {
     void endUnasked();
     bool ended() const { return ended_; }
 
-    // Called before every save, whoever asks for it: what the window still holds outside the
-    // Picture (a floating block) goes into it first.
-    void setBeforeSave(std::function<void()> beforeSave) { beforeSave_ = std::move(beforeSave); }
+    // What every save writes, whoever asks for it, when the window holds more than the Picture
+    // (a floating block): a copy of the Picture with that laid, or null when there is none.
+    // The window stays as it is; a save never lays the block itself.
+    void setPictureAsLaid(std::function<std::unique_ptr<Picture>()> asLaid) {
+        asLaid_ = std::move(asLaid);
+    }
 
     // Where rescue copies go: the user's data folder for the program.
     static std::string RescueFolder();
@@ -80,13 +83,11 @@ class PictureKeeper {
     void saveWherever();
     void release();
 
-    const Picture& pictureToKeep() {
-        if (beforeSave_) beforeSave_();
-        return picture_;
-    }
+    // The picture as the window shows it to path.
+    FileOutcome write(const std::string& path);
 
     Picture& picture_;
-    std::function<void()> beforeSave_;
+    std::function<std::unique_ptr<Picture>()> asLaid_;
     Requesters& requesters_;
     std::unique_ptr<QLockFile> lock_;
     bool refused_ = false;

@@ -96,9 +96,9 @@ std::vector<CellPos> EraseAll(ShadingState& state);
 
 // A block shown over the picture and not yet in it: pasted, lifted by a drag of the
 // selection (moved), or copied by a Ctrl+drag. It is kept whole wherever it is; position may
-// lie outside the picture, and so may part or all of the block. The picture, the history and
-// the autosave do not see it before it is laid, so Ctrl+Z while it floats only drops it: a
-// lifted block is then where it was, a pasted one gone.
+// lie outside the picture, and so may part or all of the block. The picture and the history
+// do not see it before it is laid (the saves write a copy with it laid), so Ctrl+Z while it
+// floats only drops it: a lifted block is then where it was, a pasted one gone.
 struct FloatingBlock {
     Block block;
     CellPos position;  // of its top-left Cell

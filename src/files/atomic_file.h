@@ -3,13 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 
 #include "files/file_outcome.h"
-
-class QSaveFile;
 
 namespace karvo {
 
@@ -24,13 +21,26 @@ enum class WriteTarget {
     StandardOutput,
 };
 
-// When replacing, writes go to a temporary file beside the target, which replaces the target
-// only when commit() finds every write and the close clean; the target's mode, owner and
-// group stay where the process may keep them. Otherwise, or when the object goes away
+// What a replacing write does with a link at the name.
+enum class LinkRule {
+    // The links are followed to the file they end at, which is replaced, as a shell's
+    // redirection writes through them.
+    Follow,
+    // A link at the name is refused: a file that must stay where it is (autosave.ast) is
+    // never written through a link put in its place.
+    NeverThroughALink,
+};
+
+// When replacing, writes go to a temporary file beside the target (the end of its links, or
+// the name itself), which is renamed over it only when commit() finds every write, the flush
+// to the disk and the close clean, and no link at the name; the target's mode, owner and
+// group stay where the process may keep them. Nothing opens the target by its name, so no
+// write goes through a link put there meanwhile. Otherwise, or when the object goes away
 // uncommitted, the temporary is removed and an existing target is left as it was.
 class AtomicFile {
   public:
-    explicit AtomicFile(const std::string& path, WriteTarget target = WriteTarget::ReplaceRegular);
+    explicit AtomicFile(const std::string& path, WriteTarget target = WriteTarget::ReplaceRegular,
+                        LinkRule links = LinkRule::Follow);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -40,10 +50,16 @@ class AtomicFile {
     FileOutcome commit();
 
   private:
-    void writeTo(int fd, std::span<const std::uint8_t> bytes);
+    // The temporary named and renamed over the target, or the file written in place closed;
+    // error_ says what failed.
+    void finish();
+    // Closes what is open, and removes a temporary that did not become the file.
+    void discard();
 
-    std::unique_ptr<QSaveFile> file_;  // when replacing
-    int fd_ = -1;                      // when writing in place
+    std::string final_;      // the name replaced: links followed, or the path itself
+    std::string temporary_;  // the temporary's name, once it has one
+    bool replacing_ = false;
+    int fd_ = -1;  // the temporary, the file written in place, or standard output
     bool ownFd_ = false;
     std::string error_;
 };

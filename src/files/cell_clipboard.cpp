@@ -4,6 +4,7 @@
 
 #include "files/ansi_export.h"
 #include "files/cp437.h"
+#include "files/picture_file.h"
 #include "files/project_file.h"
 #include "model/palette.h"
 
@@ -53,7 +54,13 @@ ClipboardBlock DecodeCellClipboard(std::span<const std::uint8_t> bytes) {
         const std::uint8_t* in = bytes.data() + kClipboardHeaderBytes +
                                  std::size_t(y) * std::size_t(width) * kBytesPerCell;
         for (int x = 0; x < decoded.block.width; ++x, in += kBytesPerCell) {
-            decoded.block.at(x, y) = GetCell(in);
+            const Cell cell = GetCell(in);
+            if (IsProjectCell(cell)) {
+                decoded.block.at(x, y) = cell;
+            } else {
+                decoded.block.at(x, y) = NearestProjectCell(cell);
+                ++decoded.changed;
+            }
         }
     }
     return decoded;

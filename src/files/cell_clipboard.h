@@ -38,7 +38,11 @@ struct ClipboardBlock {
     ClipboardFault fault = ClipboardFault::None;
     Block block;       // empty on a fault
     bool cut = false;  // the block was larger than the picture
-    int width = 0;     // as the bytes give them, when they could be read
+    // Cells that no project could start with, from another program or a foreign file, each
+    // brought to the nearest Cell that one could (NearestProjectCell): a picture saved with
+    // them laid anywhere reads back as a project.
+    int changed = 0;
+    int width = 0;  // as the bytes give them, when they could be read
     int height = 0;
     explicit operator bool() const { return fault == ClipboardFault::None; }
 };

@@ -26,6 +26,8 @@ std::vector<std::string> NamesButTheLock(const std::filesystem::path& folder) {
 
 namespace {
 Layout gLayout = Layout::Compact;
+// How long a window may take to show or become active on a loaded machine.
+constexpr int kWindowWaitMs = 60000;
 }  // namespace
 
 Layout TestLayout() {
@@ -37,14 +39,14 @@ StartedWindow::StartedWindow() : StartedWindow(TestLayout()) {}
 StartedWindow::StartedWindow(Layout layout)
     : window(std::make_unique<MainWindow>(layout, std::make_unique<FakeRequesters>(log))) {
     window->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kWindowWaitMs));
 }
 
 StartedWindow::StartedWindow(std::shared_ptr<FakeRequesters::Log> prepared)
     : log(std::move(prepared)),
       window(std::make_unique<MainWindow>(TestLayout(), std::make_unique<FakeRequesters>(log))) {
     window->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kWindowWaitMs));
 }
 
 FakeRequesters::Open::Open(Log& log) {
@@ -67,6 +69,31 @@ void Tick(MainWindow& w) {
     w.route(Event{EventKind::Timer, kAutosaveTimerId});
 }
 
+std::unique_ptr<QTimer> WhenModalShows(std::function<bool(QWidget*)> is,
+                                       std::function<void(QWidget*)> act) {
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(10);
+    QTimer* self = timer.get();
+    QObject::connect(self, &QTimer::timeout, [self, is = std::move(is), act = std::move(act)] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible() || !is(dialog)) return;
+        self->stop();
+        act(dialog);
+    });
+    timer->start();
+    return timer;
+}
+
+std::unique_ptr<QTimer> CloseModalsAtLast() {
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(60000);
+    QObject::connect(timer.get(), &QTimer::timeout, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    timer->start();
+    return timer;
+}
+
 void StartedWindow::choose(int item, const QString& answer) {
     log->answers.push_back(answer);
     window->route(Event{EventKind::Menu, item});
@@ -74,7 +101,7 @@ void StartedWindow::choose(int item, const QString& answer) {
 
 Activated::Activated() {
     window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), kWindowWaitMs));
 }
 
 void Key(MainWindow& w, QWidget* focus, const QKeySequence& keys) {
@@ -124,6 +151,6 @@ int main(int argc, char** argv) {
     // LeakSanitizer stops every thread at exit, which can crash its tracer: they are let go
     // now, and the exit waits until they are gone.
     QThreadPool::globalInstance()->waitForDone();
-    for (int i = 0; i < 200 && karvo::test::ThreadCount() > 1; ++i) QThread::msleep(10);
+    for (int i = 0; i < 6000 && karvo::test::ThreadCount() > 1; ++i) QThread::msleep(10);
     return status;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -101,6 +102,16 @@ MainWindow* TheOnlyWindow();
 
 // The autosave timer's tick, as its timeout delivers it.
 void Tick(MainWindow& w);
+
+// Runs act once on the modal dialog that is up, as soon as one that `is` accepts has shown:
+// looked for from every event loop that turns (a dialog's own too), however long the machine
+// takes. The watch goes with the returned timer.
+std::unique_ptr<QTimer> WhenModalShows(std::function<bool(QWidget*)> is,
+                                       std::function<void(QWidget*)> act);
+
+// Closes the modal dialog that is up once a minute has passed, so that a test whose dialog
+// was never answered still ends, and fails. A bound for a broken program, not a verdict.
+std::unique_ptr<QTimer> CloseModalsAtLast();
 
 // The keys typed into the window with the focus on the given widget.
 void Key(MainWindow& w, QWidget* focus, const QKeySequence& keys);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/ids.h"
+#include "app/picture_keeper.h"
 #include "app_test_support.h"
 #include "files/project_file.h"
 #include "test_support.h"
@@ -145,21 +146,14 @@ TEST(Autosave, TheTickSavesWhileTheRealAboutBoxIsOpen) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     Paint(w);
     bool boxOpen = false, savedWhileOpen = false;
-    QTimer::singleShot(300, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        boxOpen = box != nullptr;
+    auto inTheBox = [&](QWidget* box) {
+        boxOpen = true;
         Tick(w);
         savedWhileOpen = Holds("autosave.ast", w.state().picture);
-        if (box) box->close();
-    });
-    // Should the box not have opened in time, it is closed later so that the test ends; the
-    // timer goes with the test.
-    QTimer fallback;
-    fallback.setSingleShot(true);
-    QObject::connect(&fallback, &QTimer::timeout, [] {
-        if (QWidget* box = QApplication::activeModalWidget()) box->close();
-    });
-    fallback.start(8000);
+        box->close();
+    };
+    const auto tick = test::WhenModalShows([](QWidget*) { return true; }, inTheBox);
+    const auto bound = test::CloseModalsAtLast();  // should the box never close itself
     w.route(Event{EventKind::Menu, kMenuAbout});
     EXPECT_TRUE(boxOpen);
     EXPECT_TRUE(savedWhileOpen);
@@ -412,6 +406,58 @@ TEST(Autosave, ALinkThereAtStartIsWrittenThrough) {
     EXPECT_TRUE(fs::is_symlink("autosave.ast"));
     EXPECT_TRUE(s.log->messages.isEmpty());
     EXPECT_TRUE(RescueCopies().empty());
+}
+
+// A link put at autosave.ast after the keeper looked and before it writes, by the end and by
+// a tick: the write refuses it rather than follow it, the keeper looks again, and the picture
+// goes to a rescue copy, said once.
+TEST(Autosave, ALinkPutInPlaceJustBeforeTheWriteIsNeverWrittenThrough) {
+    const NoRescueCopies none;
+    for (const bool atStart : {false, true}) {
+        const std::string what = atStart ? "over autosave.ast" : "where there was none";
+        InFreshFolder folder;
+        fs::create_directory("other");
+        const auto other = test::PictureB();
+        ASSERT_TRUE(SaveProject("other/keep.ast", *other));
+        if (atStart) {
+            ASSERT_TRUE(SaveProject("autosave.ast", *test::PictureA()));
+        }
+        auto log = std::make_shared<test::FakeRequesters::Log>();
+        test::FakeRequesters requesters(log);
+        auto picture = test::FixedPicture();
+        PictureKeeper keeper(*picture, requesters);
+        ASSERT_TRUE(keeper.lockTheFolder());
+        keeper.loadTheAutosave();
+        *picture = *test::FixedPicture();
+        // Runs after the look at autosave.ast, as the picture to write is taken.
+        bool planted = false;
+        keeper.setPictureAsLaid([&]() -> std::unique_ptr<Picture> {
+            if (!planted) {
+                fs::remove("autosave.ast");
+                fs::create_symlink("other/keep.ast", "autosave.ast");
+                planted = true;
+            }
+            return nullptr;
+        });
+        CapturedStderr err;
+        keeper.autosave();
+        EXPECT_TRUE(planted);
+        EXPECT_TRUE(Holds("other/keep.ast", *other)) << what;
+        EXPECT_TRUE(fs::is_symlink("autosave.ast")) << what;
+        const std::vector<fs::path> copies = RescueCopies();
+        ASSERT_EQ(copies.size(), 1u) << what;
+        EXPECT_TRUE(Holds(copies[0], *picture)) << what;
+        ASSERT_EQ(log->messages.size(), 1) << what;
+        EXPECT_TRUE(log->messages[0].contains("link")) << log->messages[0].toStdString();
+        EXPECT_TRUE(log->messages[0].contains(QString::fromStdString(copies[0].string())));
+        // On to the same copy, and nothing more said.
+        picture->at(3, 3).step = 7;
+        EXPECT_TRUE(keeper.endOnRequest());
+        EXPECT_TRUE(Holds(copies[0], *picture)) << what;
+        EXPECT_TRUE(Holds("other/keep.ast", *other)) << what;
+        EXPECT_EQ(log->messages.size(), 1) << what;
+        NoRescueCopies::Remove();
+    }
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 
 #include "app/ids.h"
 #include "app_test_support.h"
+#include "files/ansi_export.h"
 #include "files/project_file.h"
+#include "model/palette.h"
 #include "test_support.h"
 
 namespace karvo {
@@ -27,24 +31,24 @@ void Paint(MainWindow& w) {
 
 // A signal while a real modal dialog runs its own loop: the program ends at once, with the
 // stroke in autosave.ast, instead of waiting for the dialog to be closed.
-void SignalWhile(const std::function<void(MainWindow&)>& openDialog) {
+// The signal comes once the dialog that `is` accepts has shown.
+void SignalWhile(const std::function<void(MainWindow&)>& openDialog,
+                 const std::function<bool(QWidget*)>& is) {
     InFreshFolder folder;
     MainWindow w(test::TestLayout());  // the desktop's own dialogs
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     Paint(w);
     bool dialogWasOpen = false, endedAtOnce = false;
-    QTimer::singleShot(800, [&] {
-        dialogWasOpen = QApplication::activeModalWidget() != nullptr;
+    const auto signal = test::WhenModalShows(is, [&](QWidget*) {
+        dialogWasOpen = true;
         w.endBySignal();
         // Kept and finished before the dialog's loop has even returned.
         endedAtOnce = w.finished() && fs::exists("autosave.ast") &&
                       test::ReadBytes("autosave.ast") == EncodeProject(w.state().picture);
     });
-    // Should the signal not end it, the dialog is closed after a while so the test ends.
-    QTimer::singleShot(8000, [] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
-    });
+    // Should the signal not end it, the dialog is closed at last so the test ends.
+    const auto bound = test::CloseModalsAtLast();
     openDialog(w);
     EXPECT_TRUE(dialogWasOpen);
     EXPECT_TRUE(endedAtOnce);
@@ -58,27 +62,40 @@ void SignalWhile(const std::function<void(MainWindow&)>& openDialog) {
     QApplication::exec();
 }
 
+bool IsBox(QWidget* dialog) {
+    return qobject_cast<QMessageBox*>(dialog) != nullptr;
+}
+
+bool IsRequester(QWidget* dialog) {
+    return qobject_cast<QFileDialog*>(dialog) != nullptr;
+}
+
 TEST(Ending, ASignalDoesNotWaitBehindTheAboutBox) {
-    SignalWhile([](MainWindow& w) { w.route(Event{EventKind::Menu, kMenuAbout}); });
+    SignalWhile([](MainWindow& w) { w.route(Event{EventKind::Menu, kMenuAbout}); }, IsBox);
 }
 
 TEST(Ending, ASignalDoesNotWaitBehindARequester) {
-    SignalWhile([](MainWindow& w) { w.route(Event{EventKind::Menu, kMenuOpen}); });
+    SignalWhile([](MainWindow& w) { w.route(Event{EventKind::Menu, kMenuOpen}); }, IsRequester);
 }
 
 TEST(Ending, ASignalDoesNotWaitBehindTheQuestionBeforeAReplace) {
-    SignalWhile([](MainWindow& w) {
-        test::WriteBytes("sky.ast", {1});
-        // The save requester is answered by typing the name and Return.
-        QTimer::singleShot(300, [] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (!dialog || !dialog->focusWidget()) return;
-            QTest::keyClicks(dialog->focusWidget(), "sky.ast");
-            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    SignalWhile(
+        [](MainWindow& w) {
+            test::WriteBytes("sky.ast", {1});
+            // The save requester is answered by typing the name and Return, once it takes keys.
+            const auto answer = test::WhenModalShows(
+                [](QWidget* dialog) { return IsRequester(dialog) && dialog->focusWidget(); },
+                [](QWidget* dialog) {
+                    QTest::keyClicks(dialog->focusWidget(), "sky.ast");
+                    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+                });
+            w.route(Event{EventKind::Menu, kMenuSave});
+            EXPECT_EQ(test::ReadBytes("sky.ast"), std::vector<std::uint8_t>{1});  // not replaced
+        },
+        [](QWidget* dialog) {
+            return IsBox(dialog) &&
+                   static_cast<QMessageBox*>(dialog)->text().contains("already exists");
         });
-        w.route(Event{EventKind::Menu, kMenuSave});
-        EXPECT_EQ(test::ReadBytes("sky.ast"), std::vector<std::uint8_t>{1});  // not replaced
-    });
 }
 
 // A lock that names no live process is taken over; a folder in its place is said as such,
@@ -170,6 +187,58 @@ TEST(Ending, WritersSayNoSpaceAndNeverWriteThroughALinkIntoAProject) {
     EXPECT_TRUE(s.log->messages[1].endsWith(": No space left on device"))
         << s.log->messages[1].toStdString();
     EXPECT_EQ(test::NamesIn(disk.path()), std::vector<std::string>{"filler"});
+}
+
+// The window's export never writes over a project, told by what the file holds whatever its
+// name and however it is reached (a copy, a second name, a link), nor through a loop of links;
+// each is one message, nothing is asked, and nothing is written. An empty file is no project.
+TEST(Ending, TheExportNeverWritesOverAProjectOrALoopOfLinks) {
+    InFreshFolder folder;
+    ASSERT_TRUE(SaveProject("keep.ast", *test::PictureA()));
+    const auto keep = test::ReadBytes("keep.ast");
+    fs::copy_file("keep.ast", "copy.ans");
+    fs::copy_file("keep.ast", "copy.png");
+    fs::copy_file("keep.ast", "keep.bak");
+    ASSERT_EQ(::link("keep.ast", "second.ans"), 0);
+    fs::create_symlink("keep.bak", "via.ans");
+    fs::create_symlink("loop.ans", "loop.ans");
+    test::WriteBytes("empty.ans", {});
+    StartedWindow s;
+    Paint(*s.window);
+    struct Case {
+        int item;
+        const char* answer;
+        const char* file;  // what must stay as it is
+    };
+    const Case cases[] = {
+        {kMenuExportAnsi, "copy", "copy.ans"},
+        {kMenuExportPng, "copy", "copy.png"},
+        {kMenuExportAnsi, "second", "keep.ast"},
+        {kMenuExportAnsi, "via", "keep.bak"},
+    };
+    for (const Case& c : cases) {
+        s.log->messages.clear();
+        s.choose(c.item, c.answer);
+        ASSERT_EQ(s.log->messages.size(), 1) << c.answer;
+        EXPECT_TRUE(s.log->messages[0].contains("project")) << s.log->messages[0].toStdString();
+        EXPECT_TRUE(s.log->replaceQuestions.isEmpty()) << c.answer;
+        EXPECT_EQ(test::ReadBytes(c.file), keep) << c.answer;
+    }
+    s.log->messages.clear();
+    s.choose(kMenuExportAnsi, "loop");
+    ASSERT_EQ(s.log->messages.size(), 1);
+    EXPECT_TRUE(s.log->messages[0].contains("loop.ans")) << s.log->messages[0].toStdString();
+    EXPECT_TRUE(fs::is_symlink("loop.ans"));
+    EXPECT_TRUE(s.log->replaceQuestions.isEmpty());
+
+    s.log->messages.clear();
+    s.choose(kMenuExportAnsi, "empty");
+    EXPECT_TRUE(s.log->messages.isEmpty()) << s.log->messages.join("\n").toStdString();
+    EXPECT_EQ(s.log->replaceQuestions, QStringList{"empty.ans"});
+    EXPECT_EQ(test::ReadBytes("empty.ans"), EncodeAnsi(s.window->state().picture, kPalette));
+    EXPECT_EQ(test::NamesButTheLock(folder.path()),
+              (std::vector<std::string>{"copy.ans", "copy.png", "empty.ans", "keep.ast", "keep.bak",
+                                        "loop.ans", "second.ans", "via.ans"}));
 }
 
 }  // namespace

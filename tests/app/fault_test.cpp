@@ -4,6 +4,7 @@
 // case the window keeps running, the Picture stays as it was, and every file is either
 // replaced whole or left alone, with no temporary left behind.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -148,6 +149,20 @@ TEST(Fault, AFolderRemovedAfterTheAnswerFailsTheWriteCleanly) {
     EXPECT_EQ(s.window->state().picture.at(1, 1).step, 1);
 }
 
+// Waits until the saving loop has told of `count` ended saves on `fd`; a minute for each is
+// only the bound on a loaded machine.
+bool SavesEnded(int fd, int count) {
+    while (count > 0) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 60000) != 1) return false;
+        char told[64];
+        const ssize_t n = read(fd, told, sizeof(told));
+        if (n <= 0) return false;
+        count -= static_cast<int>(n);
+    }
+    return true;
+}
+
 TEST(Fault, KilledDuringAutosavesTheFileIsAlwaysOneWholePicture) {
     InFreshFolder folder;
     const auto a = test::PictureA();
@@ -156,19 +171,30 @@ TEST(Fault, KilledDuringAutosavesTheFileIsAlwaysOneWholePicture) {
     std::mt19937 random(99);
     int seenA = 0, seenB = 0, strays = 0;
     for (int round = 0; round < 40; ++round) {
+        int reports[2];
+        ASSERT_EQ(pipe(reports), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            dup2(reports[1], STDOUT_FILENO);
+            close(reports[0]);
+            close(reports[1]);
             execl(KARVO_AUTOSAVE_LOOP, KARVO_AUTOSAVE_LOOP, static_cast<char*>(nullptr));
             _exit(127);
         }
-        // A few milliseconds to a few saves long; a sanitizer build starts more slowly.
-        usleep(static_cast<useconds_t>(2000 + random() % 150000));
+        close(reports[1]);
+        // Killed right after one to three saves have ended, as fast or slow as they come: in
+        // the next one, or between two.
+        const int saves = 1 + static_cast<int>(random() % 3);
+        const bool reported = SavesEnded(reports[0], saves);
+        usleep(static_cast<useconds_t>(random() % 3000));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        close(reports[0]);
+        ASSERT_TRUE(reported) << "round " << round << ": no save ended in a minute";
         ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
-        if (!fs::exists("autosave.ast")) continue;  // killed before the first save ended
+        ASSERT_TRUE(fs::exists("autosave.ast")) << "round " << round;
         const Bytes now = test::ReadBytes("autosave.ast");
         ASSERT_TRUE(now == bytesA || now == bytesB) << "round " << round << ": " << now.size();
         seenA += now == bytesA;
@@ -186,7 +212,6 @@ TEST(Fault, KilledDuringAutosavesTheFileIsAlwaysOneWholePicture) {
     }
     std::printf("%d kills, %d saw picture A, %d picture B, %d left a complete named temporary\n",
                 40, seenA, seenB, strays);
-    EXPECT_GT(seenA + seenB, 10);
 }
 
 TEST(Fault, ASecondWindowInTheFolderSaysSoAndTouchesNothing) {

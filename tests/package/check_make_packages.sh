@@ -11,9 +11,9 @@ trap 'rm -rf "$dir"' EXIT
 unset MAKEFLAGS MFLAGS MAKELEVEL
 
 # What is called, the package that brings it, and the targets that call it ("all" is run,
-# test, package, bench and fuzz).
+# test, package, bench and fuzz; windows-deps, the Windows cross build, only what it names).
 table='
-cmake                            cmake               all
+cmake                            cmake               all windows-deps
 make                             make                all
 g++                              g++                 all
 pkg-config                       pkg-config          all
@@ -21,13 +21,16 @@ Qt6WidgetsConfig.cmake           qt6-base-dev        all
 GL/gl.h                          libgl-dev           all
 png.h                            libpng-dev          all
 zlib.h                           zlib1g-dev          all
+xcb/xcb.h                        libxcb1-dev         all
 GTestConfig.cmake                libgtest-dev        test package bench fuzz
-googletest-sources               googletest          test package bench fuzz
+googletest-sources               googletest          test package bench fuzz windows-deps
 X11/Xlib.h                       libx11-dev          test package bench fuzz
-xvfb-run,Xvfb                    xvfb                test package bench fuzz
-xauth                            xauth               test package bench fuzz
+xvfb-run,Xvfb                    xvfb                test package bench fuzz windows-deps
+xauth                            xauth               test package bench fuzz windows-deps
 xdotool                          xdotool             test package bench fuzz
+xclip                            xclip               test package bench fuzz
 dpkg-shlibdeps                   dpkg-dev            test package
+apt-get-source,dpkg-source       dpkg-dev            windows-deps
 file                             file                test package
 lintian                          lintian             test package
 appstreamcli                     appstream           test package
@@ -41,6 +44,18 @@ bc                               bc                  bench
 import,compare,convert           imagemagick         bench
 hyperfine                        hyperfine           bench
 python3                          python3             bench
+x86_64-w64-mingw32-g++-posix     g++-mingw-w64-x86-64-posix windows-deps
+x86_64-w64-mingw32-gcc-posix     gcc-mingw-w64-x86-64-posix windows-deps
+wine                             wine                windows-deps
+wine64                           wine64              windows-deps
+makensis                         nsis                windows-deps
+ninja                            ninja-build         windows-deps
+nasm                             nasm                windows-deps
+patch                            patch               windows-deps
+perl                             perl                windows-deps
+Qt6HostInfoConfig.cmake          qt6-base-dev        windows-deps
+moc,rcc,uic                      qt6-base-dev-tools  windows-deps
+DejaVuSans.ttf                   fonts-dejavu-core   windows-deps
 '
 
 # The packages that `make -n TARGET` would hand to tools/need-packages, one a line.
@@ -52,11 +67,15 @@ installs() {  # makefile target
 
 check() {  # makefile; prints what is missing, fails when anything is
   local makefile=$1 missing=0 target what package targets
-  for target in run test package bench fuzz; do
+  for target in run test package bench fuzz windows-deps; do
     installs "$makefile" "$target" >"$dir/$target.installs"
     while read -r what package targets; do
       [ -n "$what" ] || continue
-      case " $targets " in *" all "* | *" $target "*) ;; *) continue ;; esac
+      case " $targets " in
+        *" $target "*) ;;
+        *" all "*) [ "$target" != windows-deps ] || continue ;;
+        *) continue ;;
+      esac
       if ! grep -qxF "$package" "$dir/$target.installs"; then
         echo "make $target does not install $package (for $what)"
         missing=1

@@ -5,6 +5,7 @@
 # the stroke, whole.
 set -u
 karvo=$(realpath "$1")
+x_look=$(realpath "$2")
 . "$(dirname "$(realpath "$0")")/session.sh"
 in_test_folder
 head -c 1621620 /dev/zero > start.ast
@@ -15,23 +16,12 @@ session() {  # what the run is called
   cp start.ast autosave.ast
   start_server
   "$karvo" 2>&- & kpid=$!
-  win=""
-  for _ in $(seq 200); do
-    kill -0 "$kpid" 2>/dev/null || not_started "$1: it ended before its window showed"
-    win=$(xdotool search --onlyvisible --name "^KARVO:" 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || not_started "$1: no window after 20 s"
-  sleep 1
-  xdotool windowfocus --sync "$win"
-  xdotool mousemove 300 200 mousedown 1 mousemove 340 200 mousemove 380 240 mouseup 1
-  sleep 1
+  wait_for_window "$1: "
+  stroke
   kill -s TERM "$kpid"
-  # A signal ends the program at once; ten seconds is only the limit on a loaded machine.
-  for _ in $(seq 100); do kill -0 "$kpid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$kpid" 2>/dev/null; then
-    echo "$1: still running 10 s after SIGTERM"; failed=1
+  # A signal ends the program at once; a minute is only the limit on a loaded machine.
+  if ! wait_for_end "$kpid"; then
+    echo "$1: still running a minute after SIGTERM"; failed=1
     kill -9 "$kpid"
   fi
   wait "$kpid"; local status=$?

@@ -5,6 +5,7 @@
 set -u
 karvo=$(realpath "$1")
 send_close=$(realpath "$2")
+x_look=$(realpath "$3")
 . "$(dirname "$(realpath "$0")")/session.sh"
 in_test_folder
 head -c 1621620 /dev/zero > start.ast
@@ -12,29 +13,27 @@ cp start.ast autosave.ast
 start_server
 start_program
 xdotool mousemove 300 200 mousedown 1 mousemove 340 200 mousemove 380 240
-sleep 0.5
+# The stroke is under way on the screen before the dialog comes.
+wait_for_drawing "the stroke" "$win" 370 228 20 20 || { kill "$kpid"; stop_server; exit 1; }
 xdotool key ctrl+o  # no --clearmodifiers: it would let the button go here
-requester=""
-for _ in $(seq 50); do
-  requester=$(xdotool search --onlyvisible --name "^open file" 2>/dev/null | head -1)
-  [ -n "$requester" ] && break
-  sleep 0.1
-done
-if [ -z "$requester" ]; then
+if ! wait_for_dialog "open file"; then
   echo "no requester opened"; kill "$kpid"; wait "$kpid"; stop_server; exit 1
 fi
-sleep 0.5
+requester=$shown
 # Over the middle of the requester.
 eval "$(xdotool getwindowgeometry --shell "$requester")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) mouseup 1
-sleep 0.5
 xdotool windowfocus --sync "$requester" key --clearmodifiers Escape
-for _ in $(seq 50); do
-  xdotool search --onlyvisible --name "^open file" >/dev/null 2>&1 || break
+gone=0
+for _ in $(seq 600); do
+  xdotool search --onlyvisible --name "^open file" >/dev/null 2>&1 || { gone=1; break; }
   sleep 0.1
 done
+if [ $gone = 0 ]; then
+  echo "the requester did not close on Escape"; kill "$kpid"; wait "$kpid"; stop_server; exit 1
+fi
+# Ctrl+Z and the close request reach the window in this order.
 xdotool windowfocus --sync "$win" key --clearmodifiers ctrl+z
-sleep 1
 "$send_close" "KARVO:" || { kill "$kpid"; stop_server; echo "no window to close"; exit 1; }
 wait "$kpid"; status=$?
 stop_server

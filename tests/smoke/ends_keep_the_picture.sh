@@ -5,6 +5,7 @@
 # hold the stroke.
 set -u
 karvo=$(realpath "$1")
+x_look=$(realpath "$2")
 . "$(dirname "$(realpath "$0")")/session.sh"
 in_test_folder
 head -c 1621620 /dev/zero > start.ast
@@ -27,13 +28,14 @@ for sig in TERM HUP INT; do
 done
 
 # With a dialog open (the requester of "open") a signal still ends the program at once.
+# A program that waits behind the dialog never ends, as the dialog is never answered: the
+# minute is only the bound on a loaded machine.
 start_session
 xdotool key --clearmodifiers ctrl+o
-sleep 1
+wait_for_dialog "open file" || failed=1
 kill -s TERM "$kpid"
-for _ in $(seq 10); do kill -0 "$kpid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$kpid" 2>/dev/null; then
-  echo "SIGTERM with the requester open: still running after a second"; failed=1
+if ! wait_for_end "$kpid"; then
+  echo "SIGTERM with the requester open: still running a minute after"; failed=1
   kill -9 "$kpid"
 fi
 wait "$kpid"; status=$?

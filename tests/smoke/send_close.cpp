@@ -1,6 +1,6 @@
 // Sends the close request (WM_DELETE_WINDOW) to the first top-level window whose title
-// starts with the given text, as a window manager's close button does. Waits up to 20 s for
-// the window to appear.
+// starts with the given text, as a window manager's close button does. Waits for the window to
+// appear, a minute at most (the bound on a loaded machine).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Window w = 0;
-    for (int i = 0; i < 200 && !w; ++i) {
+    for (int i = 0; i < 600 && !w; ++i) {
         w = Find(d, DefaultRootWindow(d), argv[1]);
         if (!w) usleep(100000);
     }

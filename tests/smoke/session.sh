@@ -1,6 +1,12 @@
 # Sourced by every smoke test: a virtual X server of its own, the program on it, and a stroke
-# drawn with xdotool. Needs $karvo; sets $xpid, $kpid and $DISPLAY; the program's stderr goes
-# to karvo.err in the current folder. A program that does not start ends the test at once.
+# drawn with xdotool. Needs $karvo (and $x_look for what looks at the screen); sets $xpid, $kpid
+# and $DISPLAY; the program's stderr goes to karvo.err in the current folder. A program that
+# does not start ends the test at once.
+#
+# Nothing here waits a fixed time for the program. The keys, the pointer and the close request
+# reach it in the order they were sent, so they need no wait between them; a signal or a look
+# at the screen comes from outside that order, so before one the test waits until the window
+# shows what was sent. A minute is only the bound on a loaded machine.
 
 # A fresh folder of the test's own, removed when the script ends, as the current folder.
 in_test_folder() {
@@ -15,14 +21,16 @@ in_test_folder() {
 start_server() {
   rm -f display.txt
   # The server picks a free display and writes its number once it takes connections.
-  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>display.txt 2>xvfb.err &
+  # -br: a black screen, so that where the program has not drawn is black too.
+  Xvfb -displayfd 3 -noreset -br -screen 0 1280x1024x24 -nolisten tcp 3>display.txt \
+    2>xvfb.err &
   xpid=$!
-  for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+  for _ in $(seq 600); do [ -s display.txt ] && break; sleep 0.1; done
   if [ ! -s display.txt ]; then
     echo "the X server did not start:"; cat xvfb.err; exit 1
   fi
   export DISPLAY=":$(cat display.txt)"
-  for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && return; sleep 0.1; done
+  for _ in $(seq 600); do xdotool getdisplaygeometry >/dev/null 2>&1 && return; sleep 0.1; done
   echo "the X server on $DISPLAY takes no clients:"; cat xvfb.err; stop_server; exit 1
 }
 
@@ -38,20 +46,66 @@ not_started() {
   exit 1
 }
 
-# Starts the program and waits until its window is shown and takes input; sets $win.
-start_program() {
-  "$karvo" 2>karvo.err & kpid=$!
+# Waits for the program's window to show (mapped: what it is sent from then on reaches it),
+# and gives it the keyboard; sets $win. $1 says which start it is in a message.
+wait_for_window() {
   win=""
-  for _ in $(seq 200); do
-    kill -0 "$kpid" 2>/dev/null || not_started "it ended before its window showed"
+  for _ in $(seq 600); do
+    kill -0 "$kpid" 2>/dev/null || not_started "${1}it ended before its window showed"
     win=$(xdotool search --onlyvisible --name "^KARVO:" 2>/dev/null | head -1)
     [ -n "$win" ] && break
     sleep 0.1
   done
-  [ -n "$win" ] || not_started "no window after 20 s"
-  sleep 1  # mapped is not yet drawn and taking input on a loaded machine
-  kill -0 "$kpid" 2>/dev/null || not_started "it ended right after its window showed"
-  xdotool windowfocus --sync "$win"
+  [ -n "$win" ] || not_started "${1}no window after a minute"
+  xdotool windowfocus --sync "$win" || not_started "${1}its window takes no keyboard"
+}
+
+# Starts the program and waits until its window is shown; sets $win.
+start_program() {
+  "$karvo" 2>karvo.err & kpid=$!
+  wait_for_window
+}
+
+# How many colours (up to 9) a rectangle of window $1 shows, x y width height in it.
+colours() {
+  local seen
+  seen=$("$x_look" pixels "$@" 2>/dev/null) || { echo 0; return; }
+  echo "${seen%% *}"
+}
+
+# Waits until the rectangle (window x y width height) shows more colours than the black of
+# an empty Canvas: the program has drawn what it was sent there. $1 says what, for a message.
+wait_for_drawing() {
+  local what=$1; shift
+  for _ in $(seq 600); do
+    [ "$(colours "$@")" -gt 1 ] && return 0
+    sleep 0.1
+  done
+  echo "$what: not on the screen after a minute"; return 1
+}
+
+# Waits until a window whose title starts with $1 shows; sets $shown to it.
+wait_for_dialog() {
+  shown=""
+  for _ in $(seq 600); do
+    shown=$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -1)
+    [ -n "$shown" ] && return 0
+    sleep 0.1
+  done
+  echo "no window titled $1 after a minute"; return 1
+}
+
+# Waits until process $1 has ended (a minute at most); false if it still runs.
+wait_for_end() {
+  for _ in $(seq 600); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  return 1
+}
+
+# One stroke on an empty Canvas, and a wait until its last Cell shows: from then on the
+# picture holds it, whatever ends the program.
+stroke() {
+  xdotool mousemove 300 200 mousedown 1 mousemove 340 200 mousemove 380 240 mouseup 1
+  wait_for_drawing "the stroke" "$win" 370 228 20 20 || { kill -9 "$kpid"; stop_server; exit 1; }
 }
 
 # The server, the program on autosave.ast copied from start.ast, and one stroke.
@@ -59,6 +113,5 @@ start_session() {
   cp start.ast autosave.ast
   start_server
   start_program
-  xdotool mousemove 300 200 mousedown 1 mousemove 340 200 mousemove 380 240 mouseup 1
-  sleep 1
+  stroke
 }

@@ -5,6 +5,7 @@
 set -u
 karvo=$(realpath "$1")
 send_close=$(realpath "$2")
+x_look=$(realpath "$3")
 . "$(dirname "$(realpath "$0")")/session.sh"
 in_test_folder
 head -c 1621620 /dev/zero > start.ast
@@ -12,7 +13,7 @@ head -c 1621620 /dev/zero > start.ast
 # One session: the stroke, then the given keys, then the close request.
 session() {
   start_session
-  if [ -n "$1" ]; then xdotool key --clearmodifiers "$1"; sleep 1; fi
+  if [ -n "$1" ]; then xdotool key --clearmodifiers "$1"; fi  # reaches it before the close
   "$send_close" "KARVO:" || { kill "$kpid"; stop_server; return 1; }
   wait "$kpid"; local status=$?
   stop_server

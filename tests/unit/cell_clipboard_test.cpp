@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "files/ansi_export.h"
+#include "files/picture_file.h"
 #include "files/project_file.h"
+#include "model/step.h"
 #include "test_support.h"
 
 namespace karvo {
@@ -61,10 +64,12 @@ TEST(CellClipboard, SizesThenCellsAsTheProjectFileWritesThem) {
     }
 }
 
-TEST(CellClipboard, ARoundTripKeepsEveryValue) {
+// Every Cell a picture of the program holds comes back as it went; the edges of the rule that
+// tells a project by its content (Steps -1 and 15, a colour of 24 bits) are kept too.
+TEST(CellClipboard, ARoundTripKeepsEveryCellAProjectMayHold) {
     auto picture = test::FixedPicture();
-    picture->at(0, 0) = Cell{-2147483647 - 1, -1, 0x7FFFFFFF, 0x12345678, -55};
-    picture->at(79, 999) = Cell{12, 0xFFFFFF, 1, 2, 3};
+    picture->at(0, 0) = Cell{-1, 0xFFFFFF, 0, 0x123456, 1};
+    picture->at(79, 999) = Cell{15, 0xFFFFFF, 1, 2, 3};
     for (const CellSpan span : {CellSpan{0, 0, 0, 0}, CellSpan{0, 0, 79, 999},
                                 CellSpan{79, 0, 79, 999}, CellSpan{0, 999, 79, 999}}) {
         const Block block = CopyBlock(*picture, span);
@@ -72,8 +77,51 @@ TEST(CellClipboard, ARoundTripKeepsEveryValue) {
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded.block, block);
         EXPECT_FALSE(decoded.cut);
+        EXPECT_EQ(decoded.changed, 0);
         EXPECT_EQ(decoded.width, block.width);
         EXPECT_EQ(decoded.height, block.height);
+    }
+}
+
+// A Cell that no project could start with is brought to the nearest that one could: the Step
+// into -1..15, each colour to its 24 bits, so that it shows as it did; each such Cell counted.
+TEST(CellClipboard, ForeignCellsComeInAsTheNearestAProjectMayHold) {
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        Cell in, out;
+    };
+    const Case cases[] = {
+        {{99999, -1, 0x12345678, kMin, kMax}, {15, 0xFFFFFF, 0x345678, 0, 0xFFFFFF}},
+        {{kMin, 0, 0, 0, 0}, {-1, 0, 0, 0, 0}},
+        {{-2, 1, 2, 3, 4}, {-1, 1, 2, 3, 4}},
+        {{16, 1, 2, 3, 4}, {15, 1, 2, 3, 4}},
+        {{kMax, 0x01000000, 0, 0, 0}, {15, 0, 0, 0, 0}},
+        {{5, 0, 0, 0, -7}, {5, 0, 0, 0, 0xFFFFF9}},
+        {{11, 0xAA, 0xAA00, 0xAA0000, 0x555555}, {11, 0xAA, 0xAA00, 0xAA0000, 0x555555}},
+    };
+    Block block(10, 10);
+    for (Cell& cell : block.cells) cell = cases[0].in;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        block.at(static_cast<int>(i), 9) = cases[i].in;
+    const ClipboardBlock decoded = DecodeCellClipboard(EncodeCellClipboard(block));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded.changed, 100 - 1);  // all but the last case
+    // The top byte of a colour is never shown.
+    const auto shown = [](const Cell& cell) {
+        const StepColours pair = ColoursOfCell(cell);
+        return std::pair(pair.first & 0xFFFFFF, pair.second & 0xFFFFFF);
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Cell got = decoded.block.at(static_cast<int>(i), 9);
+        EXPECT_EQ(got, cases[i].out) << i;
+        EXPECT_EQ(shown(got), shown(cases[i].in)) << i;
+    }
+    // Laid anywhere, even first, the picture still reads back as a project.
+    for (const Cell& cell : decoded.block.cells) {
+        Picture picture;
+        picture.at(0, 0) = cell;
+        EXPECT_TRUE(LooksLikeProject(EncodeProject(picture)));
     }
 }
 
@@ -133,8 +181,10 @@ TEST(CellClipboard, ABlockLargerThanThePictureKeepsItsTopLeftAndSaysSo) {
     for (const Case c : {Case{81, 2}, Case{3, 1001}, Case{200, 1500}, Case{80, 1000}}) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         Block block(c.width, c.height);
+        // Each Cell told apart by its colour A (fewer than 2^24 of them).
         for (std::size_t i = 0; i < block.cells.size(); ++i)
-            block.cells[i] = Cell{static_cast<std::int32_t>(i), 1, 2, 3, 4};
+            block.cells[i] =
+                Cell{static_cast<std::int32_t>(i % 12), static_cast<std::int32_t>(i), 2, 3, 4};
         const ClipboardBlock decoded = DecodeCellClipboard(EncodeCellClipboard(block));
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded.width, c.width);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 
+#include "files/atomic_file.h"
 #include "test_support.h"
 
 namespace karvo {
@@ -169,6 +170,67 @@ TEST(ProjectFile, ASaveByRootKeepsTheFileItsOwnersAndItsMode) {
     EXPECT_EQ(info.st_gid, 5678u);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(ReadBytes(path), EncodeProject(*RandomPicture(4)));
+}
+
+// The atomic writer never writes through a link at the final name: one there when it opens
+// is refused unless links are followed, and one put there during the write is refused by the
+// commit. Either way the link and what it leads to stay, and no temporary is left.
+TEST(AtomicFile, ALinkAtTheNameIsNeverWrittenThrough) {
+    const std::vector<std::uint8_t> bytes(100, 7);
+    struct Case {
+        const char* what;
+        LinkRule rule;
+        bool linkFirst;  // there when the writer opens, or put there before the commit
+    };
+    const Case cases[] = {
+        {"there at the open, not followed", LinkRule::NeverThroughALink, true},
+        {"put there during the write, not followed", LinkRule::NeverThroughALink, false},
+        {"put there during the write, followed", LinkRule::Follow, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        ASSERT_TRUE(SaveProject(dir.file("keep.ast"), *RandomPicture(3)));
+        const auto kept = ReadBytes(dir.path() / "keep.ast");
+        const std::string name = dir.file("autosave.ast");
+        if (c.linkFirst) fs::create_symlink("keep.ast", name);
+        AtomicFile file(name, WriteTarget::ReplaceRegular, c.rule);
+        file.write(bytes);
+        if (!c.linkFirst) fs::create_symlink("keep.ast", name);
+        const FileOutcome outcome = file.commit();
+        EXPECT_FALSE(outcome) << c.what;
+        EXPECT_NE(outcome.reason.find("link"), std::string::npos) << outcome.reason;
+        EXPECT_EQ(ReadBytes(dir.path() / "keep.ast"), kept) << c.what;
+        EXPECT_TRUE(fs::is_symlink(name)) << c.what;
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"autosave.ast", "keep.ast"})) << c.what;
+    }
+    // Followed, a link there at the open leads to the file it names, which is replaced whole.
+    TempDir dir;
+    ASSERT_TRUE(SaveProject(dir.file("keep.ast"), *RandomPicture(3)));
+    fs::create_symlink("keep.ast", dir.path() / "link.ast");
+    AtomicFile file(dir.file("link.ast"));
+    file.write(bytes);
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(ReadBytes(dir.path() / "keep.ast"), bytes);
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.ast"));
+}
+
+// A loop of links leads to no file: nothing is written, and the loop stays as it was.
+TEST(AtomicFile, ALoopOfLinksIsRefused) {
+    TempDir dir;
+    fs::create_symlink("loop.ans", dir.path() / "loop.ans");
+    fs::create_symlink("b.ans", dir.path() / "a.ans");
+    fs::create_symlink("a.ans", dir.path() / "b.ans");
+    for (const char* name : {"loop.ans", "a.ans"}) {
+        for (const LinkRule rule : {LinkRule::Follow, LinkRule::NeverThroughALink}) {
+            AtomicFile file(dir.file(name), WriteTarget::ReplaceRegular, rule);
+            file.write(std::vector<std::uint8_t>(10, 1));
+            const FileOutcome outcome = file.commit();
+            EXPECT_FALSE(outcome) << name;
+            EXPECT_FALSE(outcome.reason.empty()) << name;
+        }
+        EXPECT_TRUE(fs::is_symlink(dir.path() / name)) << name;
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.ans", "b.ans", "loop.ans"}));
 }
 
 TEST(AutosavePath, NamesTheCurrentFolder) {
