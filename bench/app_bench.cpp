@@ -46,9 +46,8 @@ class Answering : public karvo::Requesters {
 };
 
 void Zoom(karvo::MainWindow& window, int direction) {
-    window.route(karvo::Event{karvo::EventKind::Control,
-                              direction == 0 ? karvo::kZoomOneKeyId : karvo::kZoomKeyId,
-                              karvo::EventType::None, direction});
+    const char* key = direction == 0 ? "zoom 1:1" : direction > 0 ? "zoom in" : "zoom out";
+    window.route(karvo::CommandEvent(window.commands().named(key)));
     // The scroll area shows or hides its horizontal bar in a later turn of Qt's loop.
     QCoreApplication::processEvents();
 }
@@ -131,8 +130,7 @@ std::pair<double, int> FloatingDragRate(karvo::MainWindow& window, int moves) {
     QWidget* canvas = window.canvas();
     PaintedSize painted;
     window.scrollArea()->verticalScrollBar()->setValue(0);
-    window.route(karvo::Event{karvo::EventKind::Control, karvo::kToolKeyId,
-                              karvo::EventType::None, karvo::kSelect});
+    window.route(karvo::CommandEvent(window.commands().named("tool select")));
     SendMouse(canvas, QEvent::MouseButtonPress, {0, 0}, Qt::LeftButton, Qt::LeftButton);
     SendMouse(canvas, QEvent::MouseMove, {79, 199}, Qt::NoButton, Qt::LeftButton);
     SendMouse(canvas, QEvent::MouseButtonRelease, {79, 199}, Qt::LeftButton, Qt::NoButton);
@@ -155,7 +153,7 @@ std::pair<double, int> FloatingDragRate(karvo::MainWindow& window, int moves) {
     const double seconds = clock.nsecsElapsed() / 1e9;
     canvas->removeEventFilter(&painted);
     SendMouse(canvas, QEvent::MouseButtonRelease, grip, Qt::LeftButton, Qt::NoButton);
-    window.route(karvo::Event{karvo::EventKind::Control, karvo::kEnterKeyId});
+    window.route(karvo::CommandEvent(window.commands().named("enter")));
     QCoreApplication::processEvents();
     return {moves / seconds, painted.paints};
 }
@@ -251,7 +249,7 @@ int main(int argc, char** argv) {
         window.scrollArea()->verticalScrollBar()->maximum() / 2);
     ReportRepaint("at 1/4", RepaintOfTheView(window));
     Zoom(window, 0);
-    window.route(karvo::Event{karvo::EventKind::Menu, karvo::kMenuReferenceImage});
+    window.route(karvo::CommandEvent(window.commands().menuItem(karvo::kMenuReferenceImage)));
     ReportRepaint("at 1:1 with the reference image at 50 %", RepaintOfTheView(window));
     for (int i = 0; i < 3; ++i) Zoom(window, 1);
     ReportRepaint("at 4x with the reference image at 50 %", RepaintOfTheView(window));

@@ -296,12 +296,12 @@ void FillWholePicture(benchmark::State& state, bool fullHistory) {
     int i = 0;
     auto fill = [&] {
         const MouseButton button = i++ % 2 ? MouseButton::Right : MouseButton::Left;
-        return FillLater(*s, button, kLighten, {40, 500}, std::nullopt);
+        return Fill(*s, button, kLighten, {40, 500}, std::nullopt);
     };
     while (fullHistory && s->history.bytes() < History::kDefaultLimitBytes - (4 << 20)) fill();
     if (fullHistory) fill();
     for (auto _ : state) {
-        const AreaOutcome out = fill();
+        const Written out = fill();
         benchmark::DoNotOptimize(out.stored.data());
     }
 }
@@ -365,7 +365,7 @@ void LayWholeGradient(benchmark::State& state) {
                                 5,
                                 GradientShape::Radial,
                                 true};
-        const AreaOutcome out = LayStepsLater(*s, GradientSteps(area.cells, drag));
+        const Written out = LaySteps(*s, GradientSteps(area.cells, drag));
         benchmark::DoNotOptimize(out.stored.data());
     }
 }
@@ -399,8 +399,6 @@ void FloatingBlockLook(benchmark::State& state) {
 }
 BENCHMARK(FloatingBlockLook)->Unit(benchmark::kMillisecond);
 
-constexpr CellSpan kWholePicture{0, 0, kVisibleColumns - 1, kVisibleRows - 1};
-
 // Ctrl+C of the whole picture: the Cells copied and both of the clipboard's forms made.
 void CopyWholePicture(benchmark::State& state) {
     for (auto _ : state) {
@@ -424,7 +422,7 @@ void PasteWholePicture(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         const ClipboardBlock pasted = DecodeCellClipboard(forms[i++ % 2]);
-        const std::vector<CellPos> changed = LayBlock(*s, pasted.block, {0, 0});
+        const std::vector<CellPos> changed = LayBlock(*s, pasted.block, {0, 0}).stored;
         benchmark::DoNotOptimize(changed.data());
     }
 }

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "app/widgets.h"
+#include "app/painting.h"
 #include "engine/fill.h"
 
 namespace karvo {
@@ -14,22 +14,6 @@ QRect CanvasRectOf(const CellSpan& span) {
     if (IsEmpty(span)) return {};
     return QRect(span.left * kTileWidth, span.top * kTileHeight, WidthOf(span) * kTileWidth,
                  HeightOf(span) * kTileHeight);
-}
-
-void PaintOutline(QPainter& painter, const QRect& rect) {
-    if (rect.isEmpty()) return;
-    // Rings of whole pixels, filled rather than stroked, so that a zoomed view scales them as
-    // it scales the pixels under them; zoomed out, a ring stays one pixel of the view wide.
-    const qreal width = std::max<qreal>(1.0, 1.0 / painter.worldTransform().m11());
-    const auto ring = [&](const QRectF& r, const QColor& colour) {
-        painter.fillRect(QRectF(r.left(), r.top(), r.width(), width), colour);
-        painter.fillRect(QRectF(r.left(), r.bottom() - width, r.width(), width), colour);
-        painter.fillRect(QRectF(r.left(), r.top(), width, r.height()), colour);
-        painter.fillRect(QRectF(r.right() - width, r.top(), width, r.height()), colour);
-    };
-    const QRectF outer(rect);
-    ring(outer, Qt::black);
-    ring(outer.adjusted(width, width, -width, -width), Qt::white);
 }
 
 namespace {
@@ -47,7 +31,7 @@ class PaintTool : public CanvasTool {
             if (in.pressed()) {
                 const MouseButton button = PressedButton(in);
                 host.showCoordinates(CoordinatesText(button, in.cell));
-                host.areaStored(FillLater(s, button, host.toolItem(), in.cell, host.selection()));
+                host.cellsWritten(Fill(s, button, host.toolItem(), in.cell, host.selection()));
             }
             filling_ = in.anyHeld();
             return;
@@ -60,7 +44,7 @@ class PaintTool : public CanvasTool {
         const int tool = host.toolItem();
         auto show = [&](const ActionOutcome& outcome) {
             host.showCoordinates(outcome.coordinatesText);
-            host.cellsStored(outcome.stored);
+            host.cellsWritten(outcome);
         };
         if (in.pressed()) {
             const MouseButton button = PressedButton(in);
@@ -157,7 +141,7 @@ class GradientTool : public CanvasTool {
             active_ = false;
             // A drag that ends in the Cell where it began lays nothing.
             if (!steps_.empty() && !(drag_.to == drag_.from)) {
-                host.areaStored(LayStepsLater(s, steps_));
+                host.cellsWritten(LaySteps(s, steps_));
             }
             steps_.clear();
             host.overlayChanged(shown);
@@ -252,6 +236,47 @@ std::unique_ptr<CanvasTool> MakeGradientTool() {
 }
 std::unique_ptr<CanvasTool> MakeFloatTool() {
     return std::make_unique<FloatTool>();
+}
+
+namespace {
+
+// The painting tools share the one paint tool, so that a Shift line goes on from the last
+// stroke whichever of them made it.
+const ToolDescriptor kTools[] = {
+    {"lighten", 'L',
+     "lighten: the left button moves a cell one step towards colour D, the right button one "
+     "step towards colour A. Key L",
+     MakePaintTool, kLighten},
+    {"darken", 'D',
+     "darken: the left button moves a cell one step towards colour A, the right button one "
+     "step towards colour D. Key D",
+     MakePaintTool, kDarken},
+    {"paint", 'P',
+     "paint: the left button gives a cell the step chosen on the strip (or with the keys 1 to "
+     "9, 0, - and =); the right button does nothing. Key P",
+     MakePaintTool, kPaint},
+    {"select", 'S',
+     "select: drag a rectangle of cells; drag inside it to move them (with Ctrl, a copy). "
+     "Ctrl+C, Ctrl+X, Ctrl+V, Delete, H and V flip. Key S",
+     MakeSelectTool, kLighten, false},
+    {"gradient", 'G',
+     "gradient: drag from where the strip's step goes to where the ramp ends (the right "
+     "button: towards step 0), over the selection or the region under the press; Shift makes "
+     "it round. Key G",
+     MakeGradientTool, kLighten, false, false},
+};
+
+}  // namespace
+
+std::span<const ToolDescriptor> Tools() {
+    return kTools;
+}
+
+int ToolIndex(std::string_view name) {
+    for (std::size_t i = 0; i < std::size(kTools); ++i) {
+        if (kTools[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
 }
 
 }  // namespace karvo

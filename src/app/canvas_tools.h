@@ -5,7 +5,9 @@
 #include <QRect>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/event.h"
@@ -20,9 +22,6 @@ class QPainter;
 
 namespace karvo {
 
-// Items of the tool selector after the three painting tools.
-enum : int { kSelect = 3, kGradient = 4 };
-
 // What a tool may use of the window, which stays the owner of the state.
 class ToolHost {
   public:
@@ -30,12 +29,12 @@ class ToolHost {
     virtual ShadingState& shading() = 0;
     virtual const ShadingState& shading() const = 0;
     virtual Ramp selectorRamp() const = 0;
+    // The engine's rule of the chosen painting tool (ToolItem: lighten, darken or paint).
     virtual int toolItem() const = 0;
     virtual void showCoordinates(const std::string& text) = 0;
-    // Cells written and drawn now: their blocks are repainted and the pane refreshed.
-    virtual void cellsStored(const std::vector<CellPos>& cells) = 0;
-    // Cells written whose Canvas rows are drawn when shown.
-    virtual void areaStored(const AreaOutcome& outcome) = 0;
+    // Cells written through the engine's writer: what shows them is repainted, drawn now or
+    // as their rows are shown, and the pane refreshed.
+    virtual void cellsWritten(const Written& written) = 0;
     // What the tools show over the view changed within this rectangle of Canvas pixels.
     virtual void overlayChanged(const QRect& canvasRect) = 0;
     virtual std::optional<CellSpan>& selection() = 0;
@@ -90,9 +89,25 @@ std::unique_ptr<CanvasTool> MakeGradientTool();
 // A floating block, whatever the tool: a drag inside moves it, a press outside lays it.
 std::unique_ptr<CanvasTool> MakeFloatTool();
 
+// One tool of the selector, described once: the selector's items, the tool keys, the
+// tooltips and the choice of the tool that takes a press all iterate the list. A new tool is
+// a row of kTools (canvas_tools.cpp) and the class its factory makes.
+struct ToolDescriptor {
+    std::string_view name;                  // the selector's item
+    char key;                               // the key that chooses it, a capital letter
+    std::string_view tooltip;               // what the left and the right button do
+    std::unique_ptr<CanvasTool> (*make)();  // tools with one factory share one instance
+    int rule = kLighten;           // the engine's rule for the painting tools; the others ignore it
+    bool showsBrush = true;        // the brush's outline follows the pointer
+    bool stepChoosesPaint = true;  // the Step keys and the strip choose "paint"
+};
+
+// In the selector's order; the first is chosen at start.
+std::span<const ToolDescriptor> Tools();
+// The item of the tool of that name in the selector, or -1.
+int ToolIndex(std::string_view name);
+
 // The Canvas rectangle of a span of Cells.
 QRect CanvasRectOf(const CellSpan& span);
-// White inside black, so that it shows on any Step.
-void PaintOutline(QPainter& painter, const QRect& rect);
 
 }  // namespace karvo

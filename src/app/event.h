@@ -1,9 +1,14 @@
-// One event as the routing table sees it: what kind, from which id, and what happened.
+// One event as the routing table sees it: what kind, from which id, and what happened; or the
+// row of the command table that a menu item or a key runs.
 #pragma once
+
+#include <functional>
 
 namespace karvo {
 
-enum class EventKind { None, CloseRequest, Menu, Control, Timer };
+struct Command;
+
+enum class EventKind { None, CloseRequest, Command, Control, Timer };
 
 enum class EventType {
     None,
@@ -17,6 +22,9 @@ enum class EventType {
     RightClick,
     DoubleClick,
     TabChanged,
+    Wheel,    // wheel notches, in the event's wheelSteps
+    KeyHeld,  // a key held down (the space bar), and let go
+    KeyLetGo,
 };
 
 struct Event {
@@ -31,6 +39,12 @@ struct Event {
     // Canvas events: the modifiers held (Shift draws a line or a radial gradient, Ctrl copies).
     bool shift = false;
     bool ctrl = false;
+    // Wheel events: whole notches, positive away from the user.
+    int wheelSteps = 0;
+    // Command events: the row that runs; it lives as long as the window's table.
+    const Command* command = nullptr;
 };
+
+using EventSink = std::function<void(const Event&)>;
 
 }  // namespace karvo

@@ -24,9 +24,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/main_window.h"
 #include "files/file_names.h"
 #include "files/project_file.h"
+#include "files/read_file.h"
 
 namespace karvo {
 namespace {
@@ -100,13 +100,6 @@ bool LockMayBeRead(const std::string& path) {
     return ::stat(path.c_str(), &at) != 0 || S_ISREG(at.st_mode);
 }
 
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 // A socket at path that takes connections, readable and writable by this user only: fd and
 // the socket file's identity on success, else why not (and fd stays -1).
 std::string Listen(const std::string& path, int& fd, struct stat& made) {
@@ -115,19 +108,18 @@ std::string Listen(const std::string& path, int& fd, struct stat& made) {
     // The folder's lock is this window's, so a socket at the name is one that a window which
     // has gone left behind.
     ::unlink(path.c_str());
-    Descriptor socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
-    if (socket.fd < 0) return std::strerror(errno);
-    if (::bind(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket) return std::strerror(errno);
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
         return std::strerror(errno);
     }
     if (::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || ::stat(path.c_str(), &made) != 0 ||
-        ::listen(socket.fd, SOMAXCONN) != 0) {
+        ::listen(socket.get(), SOMAXCONN) != 0) {
         const int error = errno;
         ::unlink(path.c_str());
         return std::strerror(error);
     }
-    fd = socket.fd;
-    socket.fd = -1;
+    fd = socket.release();
     return {};
 }
 
@@ -135,9 +127,10 @@ std::string Listen(const std::string& path, int& fd, struct stat& made) {
 // It ends (and closes) after the answer, on a broken message, or when the time is up.
 class Connection : public QObject {
   public:
-    Connection(int fd, MainWindow& window, std::shared_ptr<int> live, QObject* parent)
+    Connection(int fd, const HandoffServer::Window& window, std::shared_ptr<int> live,
+               QObject* parent)
         : QObject(parent),
-          fd_{fd},
+          fd_(fd),
           window_(window),
           live_(std::move(live)),
           notifier_(new QSocketNotifier(fd, QSocketNotifier::Read, this)) {
@@ -162,7 +155,7 @@ class Connection : public QObject {
     void read() {
         char chunk[4096];
         const std::size_t wanted = kLengthBytes + kMaxPathBytes - message_.size();
-        const ssize_t n = ::recv(fd_.fd, chunk, std::min(sizeof(chunk), wanted), 0);
+        const ssize_t n = ::recv(fd_.get(), chunk, std::min(sizeof(chunk), wanted), 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (n <= 0) return end();  // the start has gone
         message_.append(chunk, n);
@@ -174,20 +167,20 @@ class Connection : public QObject {
         // A name with a NUL in it would open the shorter name before it.
         if (bytes.contains('\0')) return end();
         // Answered first: the file may open with a message, whose loop the start would wait on.
-        const bool taken = !window_.finished() && !window_.keeper().ended();
+        const bool taken = window_.takesFiles();
         const char answer = taken ? kTaken : kNotTaken;
-        const bool told = ::send(fd_.fd, &answer, 1, MSG_NOSIGNAL) == 1;
+        const bool told = ::send(fd_.get(), &answer, 1, MSG_NOSIGNAL) == 1;
         end();
         if (!taken || !told) return;
-        QTimer::singleShot(0, &window_, [window = &window_, path = bytes.toStdString()] {
-            window->openFromFileManager(path);
-        });
+        // The server is the context: a file handed over as the window ends opens nowhere.
+        QTimer::singleShot(0, parent(),
+                           [open = window_.open, path = bytes.toStdString()] { open(path); });
     }
 
     Descriptor fd_;
-    MainWindow& window_;
-    std::shared_ptr<int> live_;  // the server's count of connections
-    QSocketNotifier* notifier_;  // a child: it goes with the connection
+    const HandoffServer::Window& window_;  // the server's
+    std::shared_ptr<int> live_;            // the server's count of connections
+    QSocketNotifier* notifier_;            // a child: it goes with the connection
     QByteArray message_;
 };
 
@@ -234,9 +227,9 @@ const std::string kNoAnswer =
 
 // One offer of the message to the window at address.
 Attempt Offer(const sockaddr_un& address, const QByteArray& message) {
-    const Descriptor client{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
-    if (client.fd < 0) return {Reply::Failed, std::strerror(errno)};
-    while (::connect(client.fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) !=
+    const Descriptor client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!client) return {Reply::Failed, std::strerror(errno)};
+    while (::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) !=
            0) {
         if (errno == EINTR) continue;
         if (errno == EAGAIN) return {Reply::Again, kBusy};  // its queue is full
@@ -245,10 +238,10 @@ Attempt Offer(const sockaddr_un& address, const QByteArray& message) {
         }
         return {Reply::Failed, std::strerror(errno)};
     }
-    if (!PeerIsThisUser(client.fd)) return {Reply::Failed, "its socket is another user's"};
+    if (!PeerIsThisUser(client.get())) return {Reply::Failed, "its socket is another user's"};
     const QDeadlineTimer deadline(kAnswerMs);
     for (qsizetype sent = 0; sent < message.size();) {
-        const ssize_t n = ::send(client.fd, message.constData() + sent,
+        const ssize_t n = ::send(client.get(), message.constData() + sent,
                                  static_cast<std::size_t>(message.size() - sent), MSG_NOSIGNAL);
         if (n > 0) {
             sent += n;
@@ -256,20 +249,20 @@ Attempt Offer(const sockaddr_un& address, const QByteArray& message) {
             return {Reply::Again, kBusy};  // closed unanswered: it serves all it may at once
         } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             return {Reply::Failed, std::strerror(errno)};
-        } else if (!WaitFor(client.fd, POLLOUT, deadline)) {
+        } else if (!WaitFor(client.get(), POLLOUT, deadline)) {
             return {Reply::Failed, kNoAnswer};
         }
     }
     for (;;) {
         char answer = 0;
-        const ssize_t n = ::recv(client.fd, &answer, 1, 0);
+        const ssize_t n = ::recv(client.get(), &answer, 1, 0);
         if (n == 1)
             return answer == kTaken ? Attempt{Reply::Taken, {}} : Attempt{Reply::Again, "closing"};
         if (n == 0 || errno == ECONNRESET) return {Reply::Again, kBusy};
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             return {Reply::Failed, std::strerror(errno)};
         }
-        if (!WaitFor(client.fd, POLLIN, deadline)) return {Reply::Failed, kNoAnswer};
+        if (!WaitFor(client.get(), POLLIN, deadline)) return {Reply::Failed, kNoAnswer};
     }
 }
 
@@ -338,8 +331,8 @@ qint64 FolderHolder() {
     return std::max<qint64>(pid, 0);
 }
 
-HandoffServer::HandoffServer(MainWindow& window) : window_(window) {
-    if (!window.keeper().locked()) return;
+HandoffServer::HandoffServer(Window window) : window_(std::move(window)) {
+    if (!window_.holdsTheFolder) return;
     const QString name = HandoffSocketName();
     if (name.isEmpty()) return;
     path_ = name.toStdString();

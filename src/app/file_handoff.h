@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,8 +15,6 @@ class QLockFile;
 class QSocketNotifier;
 
 namespace karvo {
-
-class MainWindow;
 
 // The current folder's socket: in the user's runtime folder, named after the folder's device
 // and inode, so that every path to the folder (a link, a renamed parent) finds the same one,
@@ -65,7 +64,14 @@ qint64 FolderHolder();
 // loads no network library for it.
 class HandoffServer : public QObject {
   public:
-    explicit HandoffServer(MainWindow& window);
+    // What the server asks of the window it serves.
+    struct Window {
+        bool holdsTheFolder = false;       // the folder's lock: without it nothing is served
+        std::function<bool()> takesFiles;  // false once the window has ended
+        // Opens a handed path as from the file manager; false when nothing more opens.
+        std::function<bool(const std::string&)> open;
+    };
+    explicit HandoffServer(Window window);
     ~HandoffServer() override;
     HandoffServer(const HandoffServer&) = delete;
     HandoffServer& operator=(const HandoffServer&) = delete;
@@ -76,7 +82,7 @@ class HandoffServer : public QObject {
   private:
     void takeConnections();
 
-    MainWindow& window_;
+    Window window_;
     std::string path_;
     int fd_ = -1;
     // The socket file this server made, removed at the end only if it still stands there.

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     }
     karvo::MainWindow window(karvo::Layout::KARVO_WINDOW_LAYOUT);
     if (window.refused()) return 1;
-    const karvo::HandoffServer handoff(window);
+    const karvo::HandoffServer handoff(window.handoffWindow());
     starting.release();
     // A signal ends the program as the window's close request does, the exit save first.
     const karvo::CloseOnSignals closeOnSignals([&window] { window.endBySignal(); });

@@ -1,3 +1,8 @@
+// The window itself: its controls built in start-up order, the Step, the Ramp and the tool
+// chosen with them, undo and redo with the stroke they wait for, and the ends of the program.
+// The rest of MainWindow is in its slices: the menu (main_window_menu.cpp), the view
+// (main_window_view.cpp), the routing table (main_window_routing.cpp) and a FILE from the
+// file manager (main_window_file_manager.cpp).
 #include "app/main_window.h"
 
 #include <QCloseEvent>
@@ -8,7 +13,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -17,7 +21,6 @@
 #include "engine/render.h"
 #include "engine/step_tiles.h"
 #include "engine/tools.h"
-#include "files/export_formats.h"
 
 namespace karvo {
 namespace {
@@ -45,15 +48,15 @@ MainWindow::MainWindow(Layout layout, std::unique_ptr<Requesters> requesters)
       requesters_(std::make_unique<WatchedRequesters>(
           requesters ? std::move(requesters) : std::make_unique<DialogRequesters>(this))),
       markerBand_(kMarkerBandWidth, kMarkerBandHeight),
-      keeper_(state_->picture, *requesters_) {
+      keeper_(state_->picture, *requesters_),
+      commands_(WindowCommands()) {
     const EventSink sink = [this](const Event& e) { route(e); };
     buildWindow();
     buildPaneAndCanvas(sink);
     buildControlRow(sink);
     buildMenuBar();
-    buildKeys();
+    buildSession();
     buildView();
-    buildTools();
     rebuildTiles();
     requesters_->onOpen([this] { interruptStroke(); });
     if (!keeper_.lockTheFolder()) {
@@ -132,14 +135,21 @@ void MainWindow::buildControlRow(const EventSink& sink) {
     }
 
     toolSelector_ = new QComboBox(row);
-    toolSelector_->addItems({"lighten", "darken", "paint", "select", "gradient"});
-    toolSelector_->setCurrentIndex(kLighten);
+    for (const ToolDescriptor& tool : Tools()) {
+        toolSelector_->addItem(QString::fromUtf8(tool.name.data(), tool.name.size()));
+    }
+    toolSelector_->setCurrentIndex(0);
     toolSelector_->setGeometry(places_.toolSelector);
-    toolSelector_->setToolTip(QString::fromStdString(ToolTip(kLighten)));
+    const auto showTip = [this](int item) {
+        if (item < 0 || item >= static_cast<int>(Tools().size())) return;
+        const std::string_view tip = Tools()[static_cast<std::size_t>(item)].tooltip;
+        toolSelector_->setToolTip(QString::fromUtf8(tip.data(), tip.size()));
+    };
+    showTip(0);
     // Only the tip follows the tool here: the tool itself is read where it is used.
-    connect(toolSelector_, &QComboBox::currentIndexChanged, this, [this](int item) {
-        toolSelector_->setToolTip(QString::fromStdString(ToolTip(item)));
-        showToolOutline();
+    connect(toolSelector_, &QComboBox::currentIndexChanged, this, [this, showTip](int item) {
+        showTip(item);
+        if (session_) session_->showToolOutline();
     });
 
     if (sidePanel_) {
@@ -175,80 +185,28 @@ void MainWindow::buildMenuBar() {
     // global menu would take it out. Asking for none also spares the search for one on the
     // session bus at start-up.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-    QMenu* file = menuBar()->addMenu("file");
-    auto item = [this](QMenu* menu, const QString& label, int id, const QKeySequence& key = {}) {
-        QAction* action = menu->addAction(label, this, [this, id] {
-            if (!keysIgnored()) route(Event{EventKind::Menu, id});
-        });
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WindowShortcut);
-        return action;
-    };
-    item(file, "new", kMenuNew, QKeySequence::New);
-    item(file, "open", kMenuOpen, QKeySequence::Open);
-    item(file, "save", kMenuSave, QKeySequence::Save);
-    file->addSeparator();
-    QMenu* exports = file->addMenu("export");
-    for (const ExportFormat& format : kExportFormats) {
-        if (format.menu.label.empty()) continue;
-        item(exports, QString::fromUtf8(format.menu.label.data(), format.menu.label.size()),
-             format.menu.id,
-             QKeySequence(QString::fromUtf8(format.menu.key.data(), format.menu.key.size())));
-    }
-    item(file, "reference image\u2026", kMenuReferenceImage);
-    dropReference_ = item(file, "drop reference image", kMenuDropReferenceImage);
-    dropReference_->setEnabled(false);  // until an image is there
-    file->addSeparator();
-    item(file, "erase temporary file", kMenuEraseTemporaryFile);
-    file->addSeparator();
-    item(file, "quit", kMenuQuit, QKeySequence(Qt::CTRL | Qt::Key_Q));
-    file->addSeparator();
-    item(file, "about", kMenuAbout);
+    commands_.build(*this, *menuBar(), [this](const Command& row) {
+        if (!keysIgnored()) route(CommandEvent(&row));
+    });
+    commands_.action(kMenuDropReferenceImage)->setEnabled(false);  // until an image is there
 }
 
-// Keys of the whole window that are not menu items: undo and redo, the brush, the Steps and
-// the tools.
-void MainWindow::buildKeys() {
-    auto key = [this](const QList<QKeySequence>& keys, int id, int value = 0) {
-        auto* shortcut = new QShortcut(this);
-        shortcut->setKeys(keys);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, id, value] {
-            if (!keysIgnored()) route(Event{EventKind::Control, id, EventType::None, value});
+void MainWindow::buildSession() {
+    session_ = std::make_unique<CanvasSession>(
+        *state_, *canvas_, *requesters_,
+        CanvasSession::Window{
+            [this] { return selectorRamp(); },
+            [this] { return toolSelector_->currentIndex(); },
+            [this](const std::string& text) { label_->setCoordinates(text); },
+            [this] { refreshPreviewPane(); },
+            [this] { showReadout(); },
+            [this] {
+                return canvas_->canvasPixelAt({0, scrollArea_->verticalScrollBar()->value()}).y() /
+                       kTileHeight;
+            },
         });
-    };
-    key(QKeySequence::keyBindings(QKeySequence::Undo), kUndoKeyId);
-    QList<QKeySequence> redo = QKeySequence::keyBindings(QKeySequence::Redo);
-    const QKeySequence ctrlY(Qt::CTRL | Qt::Key_Y);
-    if (!redo.contains(ctrlY)) redo.append(ctrlY);
-    key(redo, kRedoKeyId);
-    key({QKeySequence(Qt::Key_BracketRight)}, kBrushLargerKeyId);
-    key({QKeySequence(Qt::Key_BracketLeft)}, kBrushSmallerKeyId);
-    key({QKeySequence(Qt::Key_M)}, kMirrorKeyId);
-    // The number row, left to right, for Steps 0 to 11.
-    constexpr Qt::Key kStepKeys[kStepCount] = {Qt::Key_1, Qt::Key_2, Qt::Key_3,     Qt::Key_4,
-                                               Qt::Key_5, Qt::Key_6, Qt::Key_7,     Qt::Key_8,
-                                               Qt::Key_9, Qt::Key_0, Qt::Key_Minus, Qt::Key_Equal};
-    for (int step = 0; step < kStepCount; ++step) {
-        key({QKeySequence(kStepKeys[step])}, kStepKeyId, step);
-    }
-    key({QKeySequence(Qt::Key_L)}, kToolKeyId, kLighten);
-    key({QKeySequence(Qt::Key_D)}, kToolKeyId, kDarken);
-    key({QKeySequence(Qt::Key_P)}, kToolKeyId, kPaint);
-    key({QKeySequence(Qt::Key_S)}, kToolKeyId, kSelect);
-    key({QKeySequence(Qt::Key_G)}, kToolKeyId, kGradient);
-    // The blocks, the fill and the gradient's smoothing.
-    key({QKeySequence(Qt::Key_F)}, kFillKeyId);
-    key({QKeySequence(Qt::Key_T)}, kSmoothingKeyId);
-    key({QKeySequence(Qt::Key_Escape)}, kEscapeKeyId);
-    key({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, kEnterKeyId);
-    key({QKeySequence(Qt::Key_Delete)}, kDeleteKeyId);
-    key({QKeySequence(Qt::Key_H)}, kFlipKeyId, 0);
-    key({QKeySequence(Qt::Key_V)}, kFlipKeyId, 1);
-    key({QKeySequence(Qt::CTRL | Qt::Key_A)}, kSelectAllKeyId);
-    key({QKeySequence(Qt::CTRL | Qt::Key_C)}, kCopyKeyId);
-    key({QKeySequence(Qt::CTRL | Qt::Key_X)}, kCutKeyId);
-    key({QKeySequence(Qt::CTRL | Qt::Key_V)}, kPasteKeyId);
+    // Every save, the autosave and each way of ending write a floating block as if laid.
+    keeper_.setPictureAsLaid([this] { return session_->pictureAsLaid(); });
 }
 
 Ramp MainWindow::selectorRamp() const {
@@ -324,23 +282,6 @@ void MainWindow::refreshPreviewPane() {
     previewPane_->update();
 }
 
-void MainWindow::changeBrush(int key) {
-    Brush& brush = state_->brush;
-    // [ and ] leave the fill for the square, at the size it had.
-    if (fillMode_ && key != kMirrorKeyId) {
-        fillMode_ = false;
-        fillOutline_.reset();
-        canvas_->update();
-        showToolOutline();
-        return;
-    }
-    if (key == kBrushLargerKeyId) brush.size = std::min(brush.size + 2, Brush::kLargest);
-    if (key == kBrushSmallerKeyId) brush.size = std::max(brush.size - 2, Brush::kSmallest);
-    if (key == kMirrorKeyId) brush.mirror = !brush.mirror;
-    canvas_->brushChanged();
-    showReadout();
-}
-
 void MainWindow::redrawAll() {
     RedrawPictureLater(state_->picture, state_->canvas, state_->preview);
     canvas_->update();
@@ -355,6 +296,45 @@ void MainWindow::moveInHistory(HistoryMove move) {
     RedrawCellsLater(s.picture, s.canvas, s.preview, written);
     canvas_->update();  // paints what is in view; the rest is drawn when shown
     refreshPreviewPane();
+}
+
+void MainWindow::undo() {
+    // Ctrl+Z drops a gradient being dragged, or a floating block, and does nothing more.
+    if (session_->dropDrag() || session_->floats()) {
+        session_->dropFloating();
+    } else if (strokeUnderWay()) {
+        waitingMoves_.push_back(HistoryMove::Undo);
+    } else {
+        moveInHistory(HistoryMove::Undo);
+    }
+}
+
+void MainWindow::redo() {
+    if (strokeUnderWay()) {
+        waitingMoves_.push_back(HistoryMove::Redo);
+    } else {
+        moveInHistory(HistoryMove::Redo);
+    }
+}
+
+// A Step chosen with a key or on the strip chooses "paint", unless the tool keeps it (the
+// gradient's Steps start from the strip's).
+void MainWindow::choosePaintForAStep() {
+    const int item = toolSelector_->currentIndex();
+    if (item < 0 || item >= static_cast<int>(Tools().size()) ||
+        Tools()[static_cast<std::size_t>(item)].stepChoosesPaint) {
+        toolSelector_->setCurrentIndex(ToolIndex("paint"));
+    }
+}
+
+void MainWindow::chooseStep(int step) {
+    choosePaintForAStep();
+    state_->selectedStep = step;
+    showSelectedStep();
+}
+
+void MainWindow::chooseTool(int item) {
+    toolSelector_->setCurrentIndex(item);
 }
 
 void MainWindow::beginStroke() {
@@ -372,7 +352,7 @@ void MainWindow::endStroke() {
 }
 
 void MainWindow::interruptStroke() {
-    interruptTools();
+    session_->interrupt();
     endStroke();
 }
 

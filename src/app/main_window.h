@@ -1,5 +1,6 @@
 // The one window: it owns the program-wide state, creates the controls in start-up order,
-// and turns every Qt signal and event into an Event for the routing table.
+// and turns every Qt signal and event into an Event for the routing table. Its slices are
+// the files named main_window_*.cpp; the Canvas's editing state is a CanvasSession.
 #pragma once
 
 #include <QMainWindow>
@@ -9,8 +10,11 @@
 #include <memory>
 #include <span>
 
-#include "app/canvas_tools.h"
+#include "app/canvas_session.h"
+#include "app/canvas_view.h"
+#include "app/commands.h"
 #include "app/event.h"
+#include "app/file_handoff.h"
 #include "app/layout.h"
 #include "app/picture_keeper.h"
 #include "app/reference_image.h"
@@ -37,7 +41,7 @@ constexpr const char* kAboutTitle = "[zUK] the  Quorvids [zUK]";
 // The About box's text, its lines separated by carriage returns.
 QString AboutText();
 
-class MainWindow : public QMainWindow, private ToolHost {
+class MainWindow : public QMainWindow, public CommandTarget {
   public:
     // Without requesters the desktop's dialogs are used.
     explicit MainWindow(Layout layout, std::unique_ptr<Requesters> requesters = nullptr);
@@ -77,6 +81,29 @@ class MainWindow : public QMainWindow, private ToolHost {
     QTabWidget* sidePanel() const { return sidePanel_; }  // wide layout only
     const QTimer& autosaveTimer() const { return autosaveTimer_; }
     Requesters& requesters() { return *requesters_; }
+    const CommandTable& commands() const { return commands_; }
+
+    // What the rows of the command table run (commands.cpp), each through route(): the
+    // "file" menu (main_window_menu.cpp), the view (main_window_view.cpp), the rest here.
+    void newPicture() override;
+    void openFile() override;
+    void saveFile() override;
+    void exportAs(const ExportFormat& format) override;
+    void openReference() override;
+    void dropReference() override;
+    void eraseTemporaryFile() override;
+    void quit() override { quitFlag_ = true; }
+    void about() override;
+    void undo() override;
+    void redo() override;
+    void chooseStep(int step) override;
+    void chooseTool(int item) override;
+    void zoomBy(int levels) override;
+    void zoomToOne() override;
+    void scrollView(ViewScroll how) override;
+    void toggleReferenceShown() override;
+    void cycleReferenceOpacity() override;
+    CanvasSession& session() override { return *session_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -87,7 +114,6 @@ class MainWindow : public QMainWindow, private ToolHost {
 
     // The operations the rows run.
     void runRoutingTable(const Event& event);
-    void runMenuCommand(int item);
     void selectStep();
     void rebuildTiles();
     void tabChanged();
@@ -97,9 +123,7 @@ class MainWindow : public QMainWindow, private ToolHost {
     void moveInHistory(HistoryMove move);
     // A stroke: from the first press of a button on the Canvas until no button is held.
     // Undo and redo pressed meanwhile wait for its end, and are done then in their order.
-    bool strokeUnderWay() const {
-        return state_->history.stepOpen() || (dragTool_ && dragTool_->busy());
-    }
+    bool strokeUnderWay() const { return state_->history.stepOpen() || session_->busy(); }
     void beginStroke();
     void endStroke();
     // A stroke that ends without its release: a dialog has taken the mouse, or the release
@@ -108,8 +132,9 @@ class MainWindow : public QMainWindow, private ToolHost {
     // draws only at its release is dropped, a floating block stays floating.
     void interruptStroke();
     void pickFromCell(const Event& event);
+    Ramp selectorRamp() const;
+    void choosePaintForAStep();
     void redrawAll();
-    void changeBrush(int key);
     void exitProgram(bool bySignal);
 
     // Start-up, in its order.
@@ -117,10 +142,9 @@ class MainWindow : public QMainWindow, private ToolHost {
     void buildPaneAndCanvas(const EventSink& sink);
     void buildControlRow(const EventSink& sink);
     void buildMenuBar();
-    void buildKeys();
+    void buildSession();
     QComboBox* buildColourSelector(QWidget* parent, int id, const QRect& place, int selected,
                                    std::span<const QIcon> swatches);
-    void exportAs(const ExportFormat& format);
     void placeMarkerBand();
     void showSelectedStep();
     void reportFailure(const std::string& what, const std::string& path,
@@ -148,75 +172,27 @@ class MainWindow : public QMainWindow, private ToolHost {
     std::array<QComboBox*, 4> selectors_{};
     QComboBox* toolSelector_ = nullptr;
     PictureKeeper keeper_;
+    CommandTable commands_;
+    std::unique_ptr<CanvasSession> session_;
     std::deque<Event> pending_;
     std::deque<HistoryMove> waitingMoves_;  // undo and redo pressed during the stroke
     bool routing_ = false;
     bool quitFlag_ = false;  // set by "quit", read by the end test
     bool finished_ = false;
 
-    // The Canvas tools (canvas_commands.cpp): the one that takes the events of a drag, the
-    // selection, a floating block, the brush's fill mode and the gradient's smoothing.
-    void buildTools();
-    CanvasTool& chosenTool();
-    void canvasEvent(const Event& event);
-    // A dialog took the mouse, or a release was missed: every tool ends what it had in hand.
-    void interruptTools();
-    // Escape or Ctrl+Z during a drag that lays nothing before its release: true when dropped.
-    bool dropDrag();
-    void showToolOutline();
-    void paintOverlays(QPainter& painter, const QRect& exposed);
-    void blockKey(int id, int value);
-    void copyBlock(bool cut);
-    void pasteBlock();
-    void newPicture();
-    void forgetTools();
-    void dropFloating();
-    // The Picture as laying the floating block would leave it, or null when none floats; the
-    // Canvas drawn from it. What the saves and the exports write, the window unchanged.
-    std::unique_ptr<Picture> pictureAsLaid() const;
-    Image canvasAsLaid(const Picture& laid) const;
-    void hoverCell(std::optional<QPoint> cell);
-    void showReadout();
-    // ToolHost
-    ShadingState& shading() override;
-    const ShadingState& shading() const override;
-    Ramp selectorRamp() const override;
-    int toolItem() const override;
-    void showCoordinates(const std::string& text) override;
-    void cellsStored(const std::vector<CellPos>& cells) override;
-    void areaStored(const AreaOutcome& outcome) override;
-    void overlayChanged(const QRect& canvasRect) override;
-    std::optional<CellSpan>& selection() override;
-    const std::optional<FloatingBlock>& floating() const override;
-    void startFloating(FloatingBlock block) override;
-    void moveFloating(CellPos topLeft) override;
-    void layFloating() override;
-    bool fillMode() const override;
-    bool smoothing() const override;
-
-    std::unique_ptr<CanvasTool> paintTool_, selectTool_, gradientTool_, floatTool_;
-    CanvasTool* dragTool_ = nullptr;  // from a press until no button is held
-    std::optional<CellSpan> selection_;
-    std::optional<FloatingBlock> floating_;
-    Image floatingLook_;
-    bool fillMode_ = false;
-    bool smoothing_ = true;
-    std::optional<CellSpan> fillOutline_;  // the fill region under the pointer, in fill mode
-
     // The view: zoom, scrolling keys, the pane, the readout, the reference image.
-    // (view_commands.cpp)
+    // (main_window_view.cpp)
     void buildView();
-    // Every event of the view: the zoom keys and the wheel, the scrolling keys, the pane,
-    // the reference image's menu items, keys, drag and wheel.
+    void showReadout();
+    // Every event of the view but its keys: the zoom's wheel, the pane, the reference image's
+    // space bar, drag and wheel.
     void viewEvent(const Event& event);
     // To a level of kZoomLevels, keeping the Canvas point under the pointer where it is, or
     // the middle of the view when the pointer is elsewhere.
     void zoomTo(int level);
-    void scrollView(int how);
     // The Canvas scrolled so that the middle of a Cell row is in the middle of the view.
     void centreRow(int row);
     void paneEvent(const Event& event);
-    void openReference();
     void referenceEvent(const Event& event);
     // The space bar held while a reference image shows: the Canvas's drag and wheel are its.
     void holdReference(bool held);
@@ -224,18 +200,19 @@ class MainWindow : public QMainWindow, private ToolHost {
 
     QLabel* readout_ = nullptr;
     std::unique_ptr<ReferenceImage> reference_;
-    QAction* dropReference_ = nullptr;  // the menu item, enabled while an image is there
     int zoomLevel_ = kOneToOneLevel;
     std::optional<int> paneDragOffset_;  // the PreviewOffset at the press on the pane
     QPoint referenceDragAt_;             // the Canvas pixel of the drag's last event
     bool spaceHeld_ = false;
 
-    // From the file manager (file_manager_open.cpp): karvo FILE once the folder's picture has
-    // loaded, or a FILE handed over by a later start in this folder. It opens as "open" does,
-    // one undo step, after a picture it replaces has been kept in a rescue copy; while a
-    // dialog is open it waits. False when the window has ended and opens nothing more.
+    // From the file manager (main_window_file_manager.cpp): karvo FILE once the folder's
+    // picture has loaded, or a FILE handed over by a later start in this folder. It opens as
+    // "open" does, one undo step, after a picture it replaces has been kept in a rescue copy;
+    // while a dialog is open it waits. False when the window has ended and opens nothing more.
   public:
     bool openFromFileManager(const std::string& path);
+    // What the folder's hand-off server asks of this window.
+    HandoffServer::Window handoffWindow();
 
   private:
     void openWaitingFiles();

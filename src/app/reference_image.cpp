@@ -1,20 +1,17 @@
 // Reading the reference image, and its place, size and opacity over the Canvas view.
 #include "app/reference_image.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QRect>
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstring>
+
+#include "files/read_file.h"
 
 namespace karvo {
 namespace {
@@ -46,30 +43,25 @@ class AllocationLimitFor {
     int before_;
 };
 
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-// The signature and the start of the IHDR chunk, which PNG puts first.
-constexpr unsigned char kPngStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
-                                       0,    0,   0,   13,  'I',  'H',  'D',  'R'};
-constexpr std::size_t kPngSizeEnd = sizeof kPngStart + 8;  // width and height, big-endian
+// The start of the IHDR chunk, which PNG puts right after its signature.
+constexpr std::size_t kPngSignatureBytes = 8;
+constexpr std::uint8_t kIhdrStart[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+constexpr std::size_t kPngSizeAt = kPngSignatureBytes + sizeof kIhdrStart;
+constexpr std::size_t kPngSizeEnd = kPngSizeAt + 8;  // width and height, big-endian
 
 // The width and height a PNG file's header gives, or an invalid size when it is no PNG.
-QSize PngHeaderSize(int fd) {
-    unsigned char head[kPngSizeEnd];
-    if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
-        !std::equal(std::begin(kPngStart), std::end(kPngStart), head)) {
+QSize PngHeaderSize(const ReadableFile& file) {
+    std::uint8_t head[kPngSizeEnd];
+    ReadError error;
+    if (ReadStart(file, head, error) != sizeof head || !StartsAsPng(head) ||
+        !std::equal(std::begin(kIhdrStart), std::end(kIhdrStart), head + kPngSignatureBytes)) {
         return {};
     }
     const auto at = [&](std::size_t i) {
         return std::uint32_t{head[i]} << 24 | std::uint32_t{head[i + 1]} << 16 |
                std::uint32_t{head[i + 2]} << 8 | std::uint32_t{head[i + 3]};
     };
-    const std::uint32_t width = at(sizeof kPngStart), height = at(sizeof kPngStart + 4);
+    const std::uint32_t width = at(kPngSizeAt), height = at(kPngSizeAt + 4);
     if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) return {};
     return {static_cast<int>(width), static_cast<int>(height)};
 }
@@ -90,18 +82,15 @@ std::string RefusedSize(QSize size) {
 }  // namespace
 
 ReadReference ReadReferenceImage(const QString& path) {
-    // Non-blocking, so that a pipe at the name cannot hold the window; then only this
-    // descriptor is read, so that the file checked is the file decoded.
-    const Descriptor file{
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (file.fd < 0) {
-        if (errno == ENOENT) return {{}, "there is no such file"};
-        return {{}, std::strerror(errno)};
+    // The open never waits, so that a pipe at the name cannot hold the window; then only this
+    // open file is read, so that the file checked is the file decoded.
+    ReadableFile file;
+    if (const ReadError error = OpenForReading(QFile::encodeName(path).toStdString(), file)) {
+        if (error.kind == ReadFailure::Missing) return {{}, "there is no such file"};
+        if (error.kind == ReadFailure::NotRegular) return {{}, "it is not a regular file"};
+        return {{}, error.reason};
     }
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0) return {{}, std::strerror(errno)};
-    if (!S_ISREG(info.st_mode)) return {{}, "it is not a regular file"};
-    if (const QSize png = PngHeaderSize(file.fd); png.isValid()) {
+    if (const QSize png = PngHeaderSize(file); png.isValid()) {
         if (std::string why = RefusedSize(png); !why.empty()) return {{}, std::move(why)};
         if (png.width() > kPngReaderLargestSide || png.height() > kPngReaderLargestSide) {
             return {{},
@@ -110,7 +99,7 @@ ReadReference ReadReferenceImage(const QString& path) {
         }
     }
     QFile device;
-    if (!device.open(file.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+    if (!device.open(file.descriptor.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
         return {{}, device.errorString().toStdString()};
     }
     QImageReader reader(&device);

@@ -33,11 +33,6 @@ std::string MessageName(std::string_view name) {
            printable.substr(starts[starts.size() - kNameTail]);
 }
 
-QString QtNameFilter(const QString& pattern) {
-    const qsizetype bar = pattern.indexOf('|');
-    return bar < 0 ? pattern : pattern.left(bar);
-}
-
 namespace {
 
 QString Ask(QWidget* owner, const FileRequest& request, QFileDialog::AcceptMode mode) {
@@ -46,7 +41,7 @@ QString Ask(QWidget* owner, const FileRequest& request, QFileDialog::AcceptMode 
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
     // Several filters stand apart by ";;", the first one chosen.
-    const QStringList filters = QtNameFilter(request.pattern).split(";;");
+    const QStringList filters = request.pattern.split(";;");
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
     dialog.selectFile(request.defaultFile);

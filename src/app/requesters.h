@@ -17,21 +17,18 @@ namespace karvo {
 struct FileRequest {
     QString title;
     QString defaultFile;  // "*.ast"
-    QString pattern;      // "description|pattern", or just the pattern
+    // The file dialog's filters, ";;" between two: "*.ast;;ANSI file (*.ans *.ANS)"; the
+    // first is chosen at first.
+    QString pattern;
 };
 
 // The images that open as a reference image: those of Qt's PNG and JPEG readers.
-inline constexpr const char* kImageFilesPattern =
-    "image (*.png *.jpg *.jpeg *.PNG *.JPG *.JPEG)|*.png;*.jpg;*.jpeg";
+inline constexpr const char* kImageFilesPattern = "image (*.png *.jpg *.jpeg *.PNG *.JPG *.JPEG)";
 
 // A file's name as every message of the window shows it: printable (PrintableName), and a long
 // one with its middle left out ("/home/me/pictures/a-very-lo…d-story/sky.ans"), so that
 // the box fits on the screen. Lines on stderr keep the whole name.
 std::string MessageName(std::string_view name);
-
-// The pattern as Qt's file dialog takes it: "ANSI file (*.ANS)|*.ANS" becomes
-// "ANSI file (*.ANS)"; a bare "*.ast" stays as it is.
-QString QtNameFilter(const QString& pattern);
 
 class Requesters {
   public:

@@ -1,113 +1,17 @@
-// The program's own widgets. Each shows an engine Image as it is (no copy) and turns what
-// the user does into Events for the routing table.
+// The program's image views and its label. Each view shows an engine Image as it is (no copy)
+// and turns what the user does into Events for the routing table; the Canvas has its own
+// view (canvas_view.h).
 #pragma once
 
 #include <QFrame>
 #include <QLabel>
-#include <QWidget>
-
-class QPainter;
 #include <functional>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "app/event.h"
 #include "engine/image.h"
-#include "engine/render.h"
-#include "engine/shading_state.h"
-#include "engine/zoom.h"
 
 namespace karvo {
-
-using EventSink = std::function<void(const Event&)>;
-class ReferenceImage;
-
-// A QImage over the Image's own buffer; valid while the Image keeps its size.
-QImage QImageOver(const Image& image);
-
-// The 640 x 16000 drawing surface. It reports presses of the left, right and middle buttons
-// (a double click as a press), releases and moves while a button is held; Qt keeps delivering moves
-// to it while a button is down, also outside it, so those positions reach the clamps.
-// While the brush is larger than one Cell, or mirrored, an outline of what it covers follows
-// the pointer: painted over the image, never into it.
-// The view zooms: it is the Canvas's size times the zoom, and maps every point of its own to
-// a Canvas pixel at 1:1 before anything else sees it, so the events, the tools and the
-// overlay all work in Canvas pixels whatever the zoom.
-class CanvasView : public QWidget {
-  public:
-    CanvasView(const Canvas& canvas, const Brush& brush, EventSink sink, QWidget* parent);
-    void updateCell(int x, int y);
-    // The brush has changed: the outline is drawn anew.
-    void brushChanged();
-    // The rectangles of the outline as the view paints it now; none when it shows none.
-    std::vector<QRect> outline() const;
-    // What the tools show over the image (a selection, a floating block, a gradient), painted
-    // after it in Canvas pixels within the exposed rectangle.
-    using Overlay = std::function<void(QPainter&, const QRect&)>;
-    void setOverlay(Overlay overlay) { overlay_ = std::move(overlay); }
-    // Without the brush's square: the select and gradient tools, and a floating block.
-    void showBrush(bool shown);
-    // The Cell under the pointer while it is over the view, and who is told when it changes.
-    std::optional<QPoint> pointerCell() const { return pointer_; }
-    void setHover(std::function<void(std::optional<QPoint>)> hover) { hover_ = std::move(hover); }
-
-    // The view: zoom, the mapping between its points and the Canvas's, the reference image.
-    void setZoom(Zoom zoom);
-    Zoom zoom() const { return zoom_; }
-    // The one mapping of a point of the view to a Canvas pixel at 1:1, rounded down; points
-    // outside the view map outside the Canvas, for the clamps.
-    QPoint canvasPixelAt(QPoint viewPoint) const;
-    // The same between pixels, both ways, for keeping a point in place while zooming.
-    QPointF canvasPointAt(QPointF viewPoint) const;
-    QPointF viewPointOf(QPointF canvasPoint) const;
-    // Repaints the view's pixels that show these Canvas pixels (at 1:1). Everything that
-    // knows a Canvas rectangle repaints through it, never through update(QRect).
-    void updateCanvasRect(const QRect& canvasRect);
-    // Where the pointer is over the view, in the view's own pixels; none while it is outside.
-    std::optional<QPointF> pointerPosition() const { return pointerAt_; }
-    // The pointer has come to this point of the view without a move of its own (the view
-    // moved under it): the Cell under it and the outline follow.
-    void pointerMovedTo(QPointF viewPoint);
-    // Drawn over the picture and under what the tools show; none when null.
-    void setReference(const ReferenceImage* reference) { reference_ = reference; }
-    const ReferenceImage* reference() const { return reference_; }
-    // While on (the space bar held over a shown reference image), a drag of the left button
-    // and the wheel are the reference image's, and never reach the tools.
-    void setHandOnReference(bool on);
-    bool handOnReference() const { return handOnReference_; }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-
-  private:
-    void report(QMouseEvent* event, EventType type);
-    void paintPicture(QPainter& painter, const QRect& exposedView, const QRect& exposedCanvas);
-    // A drag or a wheel step for the reference image, with the space bar held.
-    bool reportToReference(QMouseEvent* event, EventType type);
-    void pointAt(std::optional<QPoint> cell);
-    void updateOutline();
-    const Canvas& canvas_;
-    const Brush& brush_;
-    EventSink sink_;
-    Overlay overlay_;
-    std::function<void(std::optional<QPoint>)> hover_;
-    bool brushShown_ = true;
-    std::optional<QPoint> pointer_;  // the Cell under the pointer, while it is over the view
-    Zoom zoom_;
-    std::optional<QPointF> pointerAt_;  // in view pixels, while the pointer is over the view
-    const ReferenceImage* reference_ = nullptr;
-    bool handOnReference_ = false;
-    bool draggingReference_ = false;  // from a press with the hand on it to the release
-    int wheelTurn_ = 0;               // eighths of a degree not yet made into steps
-    Image zoomedOut_;                 // the averaged pixels of the last repaint zoomed out
-};
 
 // An image view, optionally framed; with an id it reports clicks, right clicks and double
 // clicks as control events of that id.

@@ -1,13 +1,11 @@
 // Laying new Steps on many Cells at once (a fill, a gradient) as one undo step.
 #pragma once
 
-#include <cstdint>
 #include <span>
-#include <vector>
 
+#include "engine/cell_writer.h"
 #include "engine/shading_state.h"
-#include "engine/tools.h"
-#include "model/palette.h"
+#include "model/cell_span.h"
 
 namespace karvo {
 
@@ -18,24 +16,11 @@ struct CellStep {
     bool operator==(const CellStep&) const = default;
 };
 
-// What an operation over an area wrote: the Picture index (row * 81 + column) of each Cell
-// written, and the rectangle holding them (left > right while nothing was written), for the
-// window to repaint.
-struct AreaOutcome {
-    std::vector<std::uint32_t> stored;
-    CellSpan bounds{0, 0, -1, -1};
-};
-
-// Each Cell takes its Step with the table's Ramp, as StoreCell stores it. The Cells go into
-// the open history step, or into a step of their own when none is open. Each Cell is to be
-// listed once and lie in the visible picture.
-//
-// LaySteps draws every tile now through StoreCell, which suits small areas. LayStepsLater
-// writes the same Cells, draws their Preview pixels from the Cells' own colours and only marks
-// their Canvas rows to be drawn when shown, as an undo does: the whole picture in a few
-// milliseconds, where drawing its 80,000 tiles at once would take many more.
-AreaOutcome LaySteps(ShadingState& state, const Ramp& selectorRamp,
-                     std::span<const CellStep> steps);
-AreaOutcome LayStepsLater(ShadingState& state, std::span<const CellStep> steps);
+// Each Cell takes its Step with the table's Ramp through one CellWriter, its Preview pixels
+// from its own colours. The Cells go into the open history step, or into a step of their own
+// when none is open. Each Cell is to be listed once and lie in the visible picture. The
+// writer draws the tiles now or marks their rows by size unless told which.
+Written LaySteps(ShadingState& state, std::span<const CellStep> steps,
+                 Drawing drawing = Drawing::BySize);
 
 }  // namespace karvo

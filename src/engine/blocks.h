@@ -6,10 +6,11 @@
 #include <optional>
 #include <vector>
 
-#include "engine/image.h"
+#include "engine/cell_writer.h"
 #include "engine/shading_state.h"
 #include "engine/tools.h"
 #include "model/cell.h"
+#include "model/cell_span.h"
 
 namespace karvo {
 
@@ -39,24 +40,6 @@ struct Block {
     }
 };
 
-// A CellSpan holds both of its corners; one with left > right or top > bottom is empty.
-inline int WidthOf(const CellSpan& span) {
-    return span.right >= span.left ? span.right - span.left + 1 : 0;
-}
-inline int HeightOf(const CellSpan& span) {
-    return span.bottom >= span.top ? span.bottom - span.top + 1 : 0;
-}
-inline bool IsEmpty(const CellSpan& span) {
-    return WidthOf(span) == 0 || HeightOf(span) == 0;
-}
-inline bool Contains(const CellSpan& span, CellPos cell) {
-    return cell.x >= span.left && cell.x <= span.right && cell.y >= span.top &&
-           cell.y <= span.bottom;
-}
-
-// The part of a span inside the visible 80 x 1000; empty when none of it is.
-CellSpan ClipToPicture(const CellSpan& span);
-
 // The selection of a drag: every Cell from the press's Cell to the pointer's, both included,
 // dragged in any direction, clamped into the visible picture.
 CellSpan SelectionBetween(CellPos press, CellPos pointer);
@@ -68,31 +51,31 @@ Block CopyBlock(const Picture& picture, const CellSpan& span);
 enum class FlipAxis { LeftRight, TopBottom };
 Block Flipped(const Block& block, FlipAxis axis);
 
-// The operations that write Cells. Each writes every Cell with its own five values (a
-// value written over an equal one is no write), draws it from its own colours (the Preview
-// now, its Canvas row when next shown, as undo does), records it in the history, and
-// returns the Cells whose values changed, each once. Each is one undo step of its own;
-// called while a step is open, its Cells join that step, which stays open.
+// The operations that write Cells. Each writes every Cell with its own five values through a
+// CellWriter (a value written over an equal one is no write), which draws it from its own
+// colours, records it in the history, and returns the Cells whose values changed, each once.
+// Each is one undo step of its own; called while a step is open, its Cells join that step,
+// which stays open.
 
 // Erased Cells hold all five values 0. Delete.
-std::vector<CellPos> EraseCells(ShadingState& state, const CellSpan& span);
+Written EraseCells(ShadingState& state, const CellSpan& span);
 
 // Ctrl+X: the Cells copied, then erased.
 struct CutOutcome {
     Block block;
-    std::vector<CellPos> changed;
+    Written changed;
 };
 CutOutcome CutBlock(ShadingState& state, const CellSpan& span);
 
 // The block with its top-left Cell at topLeft, which may lie outside the picture: what falls
 // outside the visible 80 x 1000 is left out, nothing wraps.
-std::vector<CellPos> LayBlock(ShadingState& state, const Block& block, CellPos topLeft);
+Written LayBlock(ShadingState& state, const Block& block, CellPos topLeft);
 
 // The span's visible Cells flipped in place.
-std::vector<CellPos> FlipCells(ShadingState& state, const CellSpan& span, FlipAxis axis);
+Written FlipCells(ShadingState& state, const CellSpan& span, FlipAxis axis);
 
 // "new": every Cell of the Picture, hidden column 80 and row 1000 included, erased.
-std::vector<CellPos> EraseAll(ShadingState& state);
+Written EraseAll(ShadingState& state);
 
 // A block shown over the picture and not yet in it: pasted, lifted by a drag of the
 // selection (moved), or copied by a Ctrl+drag. It is kept whole wherever it is; position may
@@ -124,10 +107,6 @@ CellPos DraggedTo(CellPos startPosition, CellPos pressCell, CellPos pointerCell)
 
 // Lays the block down as one undo step: a moved block's old Cells erased, then the block
 // written as LayBlock writes it. A Cell that ends as it was is not among the changed.
-std::vector<CellPos> LayFloating(ShadingState& state, const FloatingBlock& floating);
-
-// The block as the Canvas shows its Cells: 8 x 16 pixels a Cell, each from its own colours,
-// for the window to draw over the view while it floats (made once, again after a flip).
-Image BlockImage(const Block& block);
+Written LayFloating(ShadingState& state, const FloatingBlock& floating);
 
 }  // namespace karvo

@@ -9,18 +9,6 @@
 namespace karvo {
 namespace {
 
-constexpr CellSpan kVisible{0, 0, kVisibleColumns - 1, kVisibleRows - 1};
-
-CellSpan Intersect(const CellSpan& a, const CellSpan& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
-bool Holds(const CellSpan& span, CellPos cell) {
-    return cell.x >= span.left && cell.x <= span.right && cell.y >= span.top &&
-           cell.y <= span.bottom;
-}
-
 // Marks by Cell: reached from the seed, the reflection of one that was, or looked at and
 // found to look otherwise.
 constexpr std::uint8_t kReached = 1;
@@ -48,8 +36,8 @@ bool LooksTheSame(const Cell& a, const Cell& b) {
 Region FillRegion(const Picture& picture, CellPos seed, const std::optional<CellSpan>& selection,
                   bool mirror) {
     Region region;
-    const CellSpan area = selection ? Intersect(*selection, kVisible) : kVisible;
-    if (!Holds(area, seed)) return region;
+    const CellSpan area = ClipToPicture(selection.value_or(kWholePicture));
+    if (!Contains(area, seed)) return region;
 
     // By visible Cell, y * 80 + x.
     std::vector<std::uint8_t> marks(std::size_t{kVisibleColumns} * kVisibleRows, 0);
@@ -81,8 +69,7 @@ Region FillRegion(const Picture& picture, CellPos seed, const std::optional<Cell
         while (right < area.right && joins(right + 1, c.y)) ++right;
         std::fill(&marks[at(left, c.y)], &marks[at(right, c.y)] + 1, kReached);
         reached += static_cast<std::size_t>(right - left + 1);
-        b = {std::min(b.left, left), std::min(b.top, c.y), std::max(b.right, right),
-             std::max(b.bottom, c.y)};
+        b = Joined(b, {left, c.y, right, c.y});
         for (const int y : {c.y - 1, c.y + 1}) {
             if (y < area.top || y > area.bottom) continue;
             for (int x = left; x <= right; ++x) {
@@ -123,18 +110,11 @@ std::vector<CellStep> FillSteps(const Picture& picture, const Region& region, Mo
     return steps;
 }
 
-AreaOutcome Fill(ShadingState& state, const Ramp& selectorRamp, MouseButton button, int toolItem,
-                 CellPos seed, const std::optional<CellSpan>& selection) {
+Written Fill(ShadingState& state, MouseButton button, int toolItem, CellPos seed,
+             const std::optional<CellSpan>& selection, Drawing drawing) {
     const Region region = FillRegion(state.picture, seed, selection, state.brush.mirror);
-    return LaySteps(state, selectorRamp,
-                    FillSteps(state.picture, region, button, toolItem, state.selectedStep));
-}
-
-AreaOutcome FillLater(ShadingState& state, MouseButton button, int toolItem, CellPos seed,
-                      const std::optional<CellSpan>& selection) {
-    const Region region = FillRegion(state.picture, seed, selection, state.brush.mirror);
-    return LayStepsLater(state,
-                         FillSteps(state.picture, region, button, toolItem, state.selectedStep));
+    return LaySteps(state, FillSteps(state.picture, region, button, toolItem, state.selectedStep),
+                    drawing);
 }
 
 }  // namespace karvo

@@ -9,6 +9,7 @@
 #include "engine/shading_state.h"
 #include "engine/tools.h"
 #include "model/cell.h"
+#include "model/cell_span.h"
 #include "model/palette.h"
 
 namespace karvo {
@@ -22,7 +23,7 @@ bool LooksTheSame(const Cell& a, const Cell& b);
 // smallest rectangle holding them (left > right while there are none).
 struct Region {
     std::vector<CellPos> cells;
-    CellSpan bounds{0, 0, -1, -1};
+    CellSpan bounds = kNoCells;
     bool empty() const { return cells.empty(); }
 };
 
@@ -38,11 +39,9 @@ Region FillRegion(const Picture& picture, CellPos seed, const std::optional<Cell
 std::vector<CellStep> FillSteps(const Picture& picture, const Region& region, MouseButton button,
                                 int toolItem, int selectedStep);
 
-// A fill press on the Cell seed, mirrored with the state's brush, as one undo step (see
-// LaySteps): Fill draws the tiles now, FillLater marks the Canvas rows to be drawn when shown.
-AreaOutcome Fill(ShadingState& state, const Ramp& selectorRamp, MouseButton button, int toolItem,
-                 CellPos seed, const std::optional<CellSpan>& selection);
-AreaOutcome FillLater(ShadingState& state, MouseButton button, int toolItem, CellPos seed,
-                      const std::optional<CellSpan>& selection);
+// A fill press on the Cell seed, mirrored with the state's brush, as one undo step: the
+// region's Steps laid by LaySteps, drawn now or later by size unless told which.
+Written Fill(ShadingState& state, MouseButton button, int toolItem, CellPos seed,
+             const std::optional<CellSpan>& selection, Drawing drawing = Drawing::BySize);
 
 }  // namespace karvo

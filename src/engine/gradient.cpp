@@ -63,13 +63,11 @@ Region GradientArea(const Picture& picture, CellPos from,
                     const std::optional<CellSpan>& selection) {
     if (!selection) return FillRegion(picture, from, std::nullopt, false);
     Region region;
-    const CellSpan s{std::max(selection->left, 0), std::max(selection->top, 0),
-                     std::min(selection->right, kVisibleColumns - 1),
-                     std::min(selection->bottom, kVisibleRows - 1)};
-    if (s.left > s.right || s.top > s.bottom) return region;
+    const CellSpan s = ClipToPicture(*selection);
+    if (IsEmpty(s)) return region;
     region.bounds = s;
-    region.cells.reserve(static_cast<std::size_t>(s.right - s.left + 1) *
-                         static_cast<std::size_t>(s.bottom - s.top + 1));
+    region.cells.reserve(static_cast<std::size_t>(WidthOf(s)) *
+                         static_cast<std::size_t>(HeightOf(s)));
     for (int y = s.top; y <= s.bottom; ++y) {
         for (int x = s.left; x <= s.right; ++x) region.cells.push_back({x, y});
     }

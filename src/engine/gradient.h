@@ -40,8 +40,8 @@ Region GradientArea(const Picture& picture, CellPos from, const std::optional<Ce
 int GradientStepAt(const GradientDrag& drag, CellPos cell);
 
 // The Step of each Cell of the area, in the area's order: what the window shows during the
-// drag, and what LaySteps or LayStepsLater (area.h) then lay as one undo step. Nothing for a
-// drag that ends in the Cell where it began.
+// drag, and what LaySteps (area.h) then lays as one undo step. Nothing for a drag that ends in
+// the Cell where it began.
 std::vector<CellStep> GradientSteps(std::span<const CellPos> area, const GradientDrag& drag);
 
 }  // namespace karvo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/blocks.h"
 #include "model/blend_colour.h"
 #include "model/step.h"
 
@@ -27,6 +28,19 @@ constexpr MaskRowWords MakeMaskRowWords() {
 
 constexpr MaskRowWords kMaskRowWords = MakeMaskRowWords();
 
+// The Cell's even and odd pixel rows, kTileWidth pixels each, from its own colours, which it
+// returns.
+StepColours CellPixelRows(const Cell& cell, Colour* even, Colour* odd) {
+    const StepColours pair = ColoursOfCell(cell);
+    const Colour diff = pair.first ^ pair.second;
+    const auto& bits = kMaskRowWords[LevelOf(cell.step)];
+    for (int c = 0; c < kTileWidth; ++c) {
+        even[c] = pair.first ^ (diff & bits[0][c]);
+        odd[c] = pair.first ^ (diff & bits[1][c]);
+    }
+    return pair;
+}
+
 // A Cell's colour in the Preview, on both of its pixels.
 void SetPreviewCell(Image& preview, int x, int y, Colour colour) {
     preview.setPixel(x, 2 * y, colour);
@@ -44,19 +58,19 @@ void DrawCellRow(const Picture& picture, int y, Image& canvas, Image* preview) {
     std::array<std::array<Colour, kCanvasWidth>, 2> rows;  // even and odd pixel rows
     for (int x = 0; x < kVisibleColumns; ++x) {
         const Cell& cell = picture.at(x, y);
-        const StepColours pair = ColoursOfCell(cell);
-        const int level = LevelOf(cell.step);
-        const Colour diff = pair.first ^ pair.second;
-        for (int parity = 0; parity < 2; ++parity) {
-            const auto& bits = kMaskRowWords[level][parity];
-            Colour* out = rows[parity].data() + x * kTileWidth;
-            for (int c = 0; c < kTileWidth; ++c) out[c] = pair.first ^ (diff & bits[c]);
-        }
-        if (preview) SetPreviewCell(*preview, x, y, BlendColour(pair.first, pair.second, level));
+        const StepColours pair =
+            CellPixelRows(cell, rows[0].data() + x * kTileWidth, rows[1].data() + x * kTileWidth);
+        if (preview)
+            SetPreviewCell(*preview, x, y,
+                           BlendColour(pair.first, pair.second, LevelOf(cell.step)));
     }
     for (int r = 0; r < kTileHeight; ++r) {
         std::copy(rows[r % 2].begin(), rows[r % 2].end(), canvas.row(y * kTileHeight + r));
     }
+}
+
+bool Visible(int x, int y) {
+    return x >= 0 && x < kVisibleColumns && y >= 0 && y < kVisibleRows;
 }
 
 }  // namespace
@@ -120,9 +134,22 @@ void Canvas::drawRow(int y) const {
 }
 
 void RedrawCellLater(const Picture& picture, Canvas& canvas, Image& preview, int x, int y) {
-    if (x < 0 || x >= kVisibleColumns || y < 0 || y >= kVisibleRows) return;
+    if (!Visible(x, y)) return;
     SetOwnPreviewCell(preview, picture.at(x, y), x, y);
     canvas.redrawRowLater(picture, y);
+}
+
+void DrawCellNow(const Picture& picture, Canvas& canvas, int x, int y) {
+    if (!Visible(x, y)) return;
+    Image& image = canvas.forDrawingOver(y);
+    Colour rows[2][kTileWidth];
+    CellPixelRows(picture.at(x, y), rows[0], rows[1]);
+    for (int r = 0; r < kTileHeight; ++r)
+        std::copy_n(rows[r % 2], kTileWidth, image.row(y * kTileHeight + r) + x * kTileWidth);
+}
+
+void PlotOwnPreviewCell(const Picture& picture, Image& preview, int x, int y) {
+    if (Visible(x, y)) SetOwnPreviewCell(preview, picture.at(x, y), x, y);
 }
 
 void RedrawCellsLater(const Picture& picture, Canvas& canvas, Image& preview,
@@ -168,6 +195,22 @@ int RowsAfterCrop(const Picture& picture) {
         }
     }
     return 1;
+}
+
+Image BlockImage(const Block& block) {
+    Image image(block.width * kTileWidth, block.height * kTileHeight);
+    // Each Cell row is two pixel rows, even and odd, repeated down its 16.
+    std::vector<Colour> rows[2] = {std::vector<Colour>(static_cast<std::size_t>(image.width())),
+                                   std::vector<Colour>(static_cast<std::size_t>(image.width()))};
+    for (int y = 0; y < block.height; ++y) {
+        for (int x = 0; x < block.width; ++x) {
+            CellPixelRows(block.at(x, y), rows[0].data() + x * kTileWidth,
+                          rows[1].data() + x * kTileWidth);
+        }
+        for (int r = 0; r < kTileHeight; ++r)
+            std::copy(rows[r % 2].begin(), rows[r % 2].end(), image.row(y * kTileHeight + r));
+    }
+    return image;
 }
 
 bool FollowScroll(int topCanvasRow, int& previewOffset) {

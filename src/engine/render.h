@@ -65,9 +65,18 @@ void RedrawCellLater(const Picture& picture, Canvas& canvas, Image& preview, int
 // The same for Cells by their index in the Picture (row * 81 + column).
 void RedrawCellsLater(const Picture& picture, Canvas& canvas, Image& preview,
                       std::span<const std::uint32_t> indexes);
+// One Cell's tile on the Canvas now, from its own colours (its row drawn first if it waits);
+// and its two Preview pixels from its own colours. A Cell of column 80 or row 1000 is not drawn.
+void DrawCellNow(const Picture& picture, Canvas& canvas, int x, int y);
+void PlotOwnPreviewCell(const Picture& picture, Image& preview, int x, int y);
 
 // The Cell's two Preview pixels, blended from the Ramp of the colour selectors.
 void PlotPreviewCell(Image& preview, const Ramp& selectorRamp, int x, int y, int step);
+
+// A block of Cells as the Canvas shows them: 8 x 16 pixels a Cell, each from its own colours,
+// for the window to draw over the view while it floats (made once, again after a flip).
+struct Block;
+Image BlockImage(const Block& block);
 
 // Fills pane (80 wide, of the given height) from Preview row offset down; rows past the
 // Preview are black. The pane is resized only when its height changes.

@@ -62,8 +62,8 @@ void Stroke::touch(std::size_t index, int button) {
     touchedBits_[index] |= static_cast<std::uint8_t>(1 << button);
 }
 
-void Stroke::sweep(ShadingState& state, const Ramp& selectorRamp, MouseButton button, int toolItem,
-                   CellPos from, CellPos to, ActionOutcome& outcome) {
+void Stroke::sweep(ShadingState& state, CellWriter& writer, MouseButton button, int toolItem,
+                   CellPos from, CellPos to) {
     const int b = ButtonIndex(button);
     const std::uint8_t bit = static_cast<std::uint8_t>(1 << b);
     for (const CellPos centre : LineCells(from, to)) {
@@ -73,10 +73,8 @@ void Stroke::sweep(ShadingState& state, const Ramp& selectorRamp, MouseButton bu
             const std::optional<int> step =
                 NewStep(button, toolItem, state.picture.cells()[index].step, state.selectedStep);
             if (!step) continue;
-            StoreCell(state.picture, state.canvas, state.preview, state.tileTable, selectorRamp,
-                      cell.x, cell.y, *step, &state.history);
+            writer.putStep(cell, *step);
             touch(index, b);
-            outcome.stored.push_back(cell);
         }
     }
 }
@@ -99,8 +97,9 @@ ActionOutcome Stroke::move(ShadingState& state, const Ramp& selectorRamp, MouseB
         // Marked all the same, so a brush made larger within the stroke leaves these alone.
         for (const CellPos cell : outcome.stored) touch(IndexOf(cell), ButtonIndex(button));
     } else {
-        outcome.coordinatesText = CoordinatesText(button, pos);
-        sweep(state, selectorRamp, button, toolItem, previous.value_or(pos), pos, outcome);
+        CellWriter writer = EventWriter(state, selectorRamp);
+        sweep(state, writer, button, toolItem, previous.value_or(pos), pos);
+        outcome = {writer.finish(), CoordinatesText(button, pos)};
     }
     previous = pos;
     last_ = pos;
@@ -113,11 +112,11 @@ ActionOutcome Stroke::line(ShadingState& state, const Ramp& selectorRamp, MouseB
     const CellPos start = *lineStart_;
     begin(state);
     const CellPos pos = CellUnderPointer(px, py);
-    ActionOutcome outcome{CoordinatesText(button, pos), {}};
-    sweep(state, selectorRamp, button, toolItem, start, pos, outcome);
+    CellWriter writer = EventWriter(state, selectorRamp);
+    sweep(state, writer, button, toolItem, start, pos);
     previous_[static_cast<std::size_t>(ButtonIndex(button))] = pos;
     last_ = pos;
-    return outcome;
+    return {writer.finish(), CoordinatesText(button, pos)};
 }
 
 }  // namespace karvo

@@ -26,8 +26,8 @@ std::vector<CellPos> LineCells(CellPos from, CellPos to);
 // one Step however it was drawn. With both buttons held the window calls the left action and
 // then the right action of the same event, as before.
 //
-// Every Cell goes through StoreCell into the history step that the stroke keeps open, so one
-// undo takes back the whole stroke.
+// Every Cell goes through an event's CellWriter (EventWriter) into the history step that the
+// stroke keeps open, so one undo takes back the whole stroke.
 class Stroke {
   public:
     // Opens a stroke (and the history step) unless one is open; nothing is touched yet.
@@ -63,8 +63,8 @@ class Stroke {
 
     // The tool on each Cell of the brush at every Cell of the line, skipping those the
     // button has changed in this stroke.
-    void sweep(ShadingState& state, const Ramp& selectorRamp, MouseButton button, int toolItem,
-               CellPos from, CellPos to, ActionOutcome& outcome);
+    void sweep(ShadingState& state, CellWriter& writer, MouseButton button, int toolItem,
+               CellPos from, CellPos to);
     void touch(std::size_t index, int button);
 
     bool open_ = false;

@@ -51,21 +51,9 @@ std::optional<int> NewStep(MouseButton button, int toolItem, std::int32_t curren
 
 void StoreCell(Picture& picture, Canvas& canvas, Image& preview, const TileTable& table,
                const Ramp& selectorRamp, int x, int y, int step, History* history) {
-    step = ClampStep(step);
-    WriteCell(picture, table, x, y, step, history);
-    canvas.forDrawingOver(y).draw(table.tiles[static_cast<std::size_t>(step)], x * kTileWidth,
-                                  y * kTileHeight);
-    PlotPreviewCell(preview, selectorRamp, x, y, step);
-}
-
-void WriteCell(Picture& picture, const TileTable& table, int x, int y, int step, History* history) {
-    Cell& cell = picture.at(x, y);
-    if (history) history->record(static_cast<std::size_t>(y * kPictureColumns + x), cell);
-    cell.step = ClampStep(step);
-    cell.colourA = static_cast<std::int32_t>(table.ramp.colours[0]);
-    cell.colourB = static_cast<std::int32_t>(table.ramp.colours[1]);
-    cell.colourC = static_cast<std::int32_t>(table.ramp.colours[2]);
-    cell.colourD = static_cast<std::int32_t>(table.ramp.colours[3]);
+    CellWriter writer(picture, canvas, preview, table, history,
+                      {.selectorRamp = &selectorRamp, .ownStep = false, .drawing = Drawing::Now});
+    writer.putStep({x, y}, step);
 }
 
 Pick PickFromCell(const Cell& cell, const std::array<int, 4>& currentItems) {
@@ -82,9 +70,7 @@ Pick PickFromCell(const Cell& cell, const std::array<int, 4>& currentItems) {
 
 CellSpan BrushSquare(CellPos centre, int size) {
     const int half = size / 2;
-    return {std::max(centre.x - half, 0), std::max(centre.y - half, 0),
-            std::min(centre.x + half, kVisibleColumns - 1),
-            std::min(centre.y + half, kVisibleRows - 1)};
+    return ClipToPicture({centre.x - half, centre.y - half, centre.x + half, centre.y + half});
 }
 
 std::vector<CellPos> BrushCells(CellPos centre, const Brush& brush) {
@@ -106,16 +92,13 @@ std::vector<CellPos> BrushCells(CellPos centre, const Brush& brush) {
 ActionOutcome ApplyAction(ShadingState& state, const Ramp& selectorRamp, MouseButton button,
                           int toolItem, int px, int py) {
     const CellPos pos = CellUnderPointer(px, py);
-    ActionOutcome outcome{CoordinatesText(button, pos), {}};
+    CellWriter writer = EventWriter(state, selectorRamp);
     for (const CellPos cell : BrushCells(pos, state.brush)) {
         const std::optional<int> step =
             NewStep(button, toolItem, state.picture.at(cell.x, cell.y).step, state.selectedStep);
-        if (!step) continue;
-        StoreCell(state.picture, state.canvas, state.preview, state.tileTable, selectorRamp, cell.x,
-                  cell.y, *step, &state.history);
-        outcome.stored.push_back(cell);
+        if (step) writer.putStep(cell, *step);
     }
-    return outcome;
+    return {writer.finish(), CoordinatesText(button, pos)};
 }
 
 }  // namespace karvo

@@ -6,24 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "engine/cell_writer.h"
 #include "engine/image.h"
 #include "engine/render.h"
 #include "engine/shading_state.h"
 #include "engine/step_tiles.h"
 #include "model/cell.h"
+#include "model/cell_span.h"
 #include "model/palette.h"
 
 namespace karvo {
 
-// Items of the tool selector, in its order.
+// The rules of the painting tools, as NewStep takes them; the window's tool list
+// (app/canvas_tools.cpp) gives each of its tools one, and lists these three first in this order.
 enum ToolItem : int { kLighten = 0, kDarken = 1, kPaint = 2 };
 enum class MouseButton { Left, Right };
-
-struct CellPos {
-    int x = 0;
-    int y = 0;
-    bool operator==(const CellPos&) const = default;
-};
 
 // Pointer pixel to Cell, clamped into the visible picture (positions outside the Canvas
 // arrive while a button is held).
@@ -37,16 +34,10 @@ std::optional<int> NewStep(MouseButton button, int toolItem, std::int32_t curren
                            int selectedStep);
 
 // Writes the Cell with the table's Ramp, draws its tile on the Canvas and plots its Preview
-// pixels with the selectors' Ramp. A Step outside 0..11 is clamped so it has a tile. With a
-// history, the Cell's value before is recorded in its open step.
+// pixels with the selectors' Ramp: a CellWriter of one Cell. A Step outside 0..11 is clamped
+// so it has a tile. With a history, the Cell's value before is recorded in its open step.
 void StoreCell(Picture& picture, Canvas& canvas, Image& preview, const TileTable& table,
                const Ramp& selectorRamp, int x, int y, int step, History* history = nullptr);
-
-// The Cell's part of StoreCell alone: the Step (clamped) and the table's Ramp written, the
-// value before recorded with a history, nothing drawn. Operations over large areas write
-// through it and have their Cells drawn later.
-void WriteCell(Picture& picture, const TileTable& table, int x, int y, int step,
-               History* history = nullptr);
 
 // What the middle button picks from a Cell: the items of the four colour selectors and the
 // Step to select. A colour outside the Palette keeps the selector's current item; a Step
@@ -57,11 +48,7 @@ struct Pick {
 };
 Pick PickFromCell(const Cell& cell, const std::array<int, 4>& currentItems);
 
-// The brush's square of size Cells a side around a Cell, clipped to the visible picture:
-// columns left..right, rows top..bottom.
-struct CellSpan {
-    int left, top, right, bottom;
-};
+// The brush's square of size Cells a side around a Cell, clipped to the visible picture.
 CellSpan BrushSquare(CellPos centre, int size);
 
 // The Cells one event covers: the brush's square centred on a Cell and, with the mirror,
@@ -69,10 +56,16 @@ CellSpan BrushSquare(CellPos centre, int size);
 // each Cell once, row by row.
 std::vector<CellPos> BrushCells(CellPos centre, const Brush& brush);
 
-struct ActionOutcome {
+// The Cells an event wrote (drawn now, or by size for a long sweep) and the label's text.
+struct ActionOutcome : Written {
     std::string coordinatesText;  // of the Cell under the pointer
-    std::vector<CellPos> stored;  // the Cells that changed
 };
+
+// The writer of one painting event: it writes into the stroke's open step (nothing recorded
+// without one) and plots the Preview with the selectors' Ramp.
+inline CellWriter EventWriter(ShadingState& state, const Ramp& selectorRamp) {
+    return CellWriter(state, {.selectorRamp = &selectorRamp, .ownStep = false});
+}
 
 // One left or right action on the Canvas: the label text first, then the tool on every Cell
 // of the state's brush, each as the tool would change it alone.

@@ -1,10 +1,8 @@
 #include "files/export_formats.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "files/ansi_export.h"
 #include "files/atomic_file.h"
+#include "files/file_system.h"
 #include "files/new_file.h"
 #include "files/project_file.h"
 #include "model/palette.h"
@@ -33,8 +31,8 @@ FileOutcome WriteProjectExport(const std::string& path, const ExportSource& sour
     }
     // The shell opened it; checked here, just before the write, however long ago the caller
     // looked.
-    struct stat info {};
-    if (::fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    const std::optional<OpenFileFacts> out = FactsOf(kStandardOutput);
+    if (out && out->regular && out->size > 0) {
         return FileOutcome::Failure("is a file that is not empty; not written over");
     }
     AtomicFile file(path, source.target);
@@ -45,13 +43,6 @@ FileOutcome WriteProjectExport(const std::string& path, const ExportSource& sour
 const ExportFormat* FindExportFormat(std::string_view name) {
     for (const ExportFormat& format : kExportFormats) {
         if (format.name == name) return &format;
-    }
-    return nullptr;
-}
-
-const ExportFormat* FindExportMenuItem(int id) {
-    for (const ExportFormat& format : kExportFormats) {
-        if (!format.menu.label.empty() && format.menu.id == id) return &format;
     }
     return nullptr;
 }

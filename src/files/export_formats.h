@@ -26,15 +26,14 @@ struct ExportSource {
     WriteTarget target = WriteTarget::ReplaceRegular;
 };
 
-// The window's "export" submenu item of a format and its save requester; a format without a
-// label is karvo-export's only.
+// How a format is offered in a window: its item's label and its save requester's texts; a
+// format without a label is karvo-export's only. The window's command table gives the item
+// its id and key.
 struct ExportMenuItem {
-    int id = -1;  // the menu item's fixed id
     std::string_view label;
     std::string_view title;
     std::string_view defaultFile;
-    std::string_view pattern;  // "description|pattern", or just the pattern
-    std::string_view key;      // the menu item's key, as Qt writes it: "Ctrl+E"
+    std::string_view pattern;  // as file dialogs take it: "ANSI file (*.ANS)"; ";;" between
 };
 
 struct ExportFormat {
@@ -60,13 +59,13 @@ inline constexpr std::array<ExportFormat, 4> kExportFormats = {{
      false,
      true,
      WriteAnsiExport,
-     {3, ".ANS", "export ANSI file", "*.ANS", "ANSI file (*.ANS)|*.ANS", "Ctrl+E"}},
+     {".ANS", "export ANSI file", "*.ANS", "ANSI file (*.ANS)"}},
     {"png",
      kPngExtension,
      true,
      false,
      WritePngExport,
-     {5, ".PNG", "Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)|*.PNG", "Ctrl+Shift+E"}},
+     {".PNG", "Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)"}},
     // For terminals and wherever only UTF-8 text goes; karvo-export's only.
     {"utf8", kTerminalExtension, false, false, WriteTerminalExport, {}},
     // A project of ANSI art, for karvo-export; the window has "save" for it.
@@ -75,8 +74,6 @@ inline constexpr std::array<ExportFormat, 4> kExportFormats = {{
 
 // The row of the name, or nullptr.
 const ExportFormat* FindExportFormat(std::string_view name);
-// The row whose menu item has the id, or nullptr.
-const ExportFormat* FindExportMenuItem(int id);
 // The names of the formats for a message: "ans or png".
 std::string ExportFormatNames(std::string_view lastJoin = " or ");
 // The extensions, as the extension rule adds them: ".ans or .png".

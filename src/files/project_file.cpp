@@ -1,39 +1,14 @@
+// The project file's bytes, and loading and saving them whole.
 #include "files/project_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "files/atomic_file.h"
+#include "files/read_file.h"
 
 namespace karvo {
-namespace {
-
-struct OpenFile {
-    int fd;
-    ~OpenFile() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-// What the first bytes say the file is, when they plainly say it is not a project.
-const char* OtherFormatOf(std::span<const std::uint8_t> bytes) {
-    constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() >= sizeof kPngSignature &&
-        std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
-        return "a PNG image";
-    }
-    if (bytes.size() >= 2 && bytes[0] == 0x1B && bytes[1] == '[') return "an ANSI file";
-    return nullptr;
-}
-
-}  // namespace
 
 std::vector<std::uint8_t> EncodeProject(const Picture& picture) {
     std::vector<std::uint8_t> bytes(kProjectFileBytes);
@@ -59,45 +34,17 @@ void DecodeProject(std::span<const std::uint8_t> bytes, Picture& picture) {
     std::fill(cells.begin() + static_cast<std::ptrdiff_t>(whole) + 1, cells.end(), Cell{});
 }
 
-FileOutcome LoadProject(const std::string& path, Picture& picture, OtherFormats others) {
-    // Non-blocking, so that a pipe standing at the path cannot hang the program here.
-    const OpenFile file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    const int fd = file.fd;
-    if (fd < 0) {
-        const int error = errno;
-        // Nothing that could be read stands there: the name leads nowhere.
-        const bool missing =
-            error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG;
-        return FileOutcome::Failure(std::strerror(error),
-                                    missing ? FailureKind::Missing : FailureKind::Unreadable);
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        return FileOutcome::Failure(std::strerror(errno), FailureKind::Unreadable);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return FileOutcome::Failure("not a regular file", FailureKind::NotRegular);
-    }
+FileOutcome LoadProject(const std::string& path, Picture& picture) {
+    ReadableFile file;
+    if (const ReadError error = OpenForReading(path, file)) return ToOutcome(error);
     // Not zeroed first: only the bytes read are decoded, and zeroing 1.6 MB of new memory
     // costs as much as the read itself.
     const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kProjectFileBytes);
-    std::size_t got = 0;
-    while (got < kProjectFileBytes) {
-        const ssize_t n = ::read(fd, bytes.get() + got, kProjectFileBytes - got);
-        if (n == 0) break;
-        if (n < 0 && errno == EINTR) continue;
-        // Any read error leaves the Picture as it was: nothing is decoded before the end.
-        if (n < 0) return FileOutcome::Failure(std::strerror(errno), FailureKind::Unreadable);
-        got += static_cast<std::size_t>(n);
-    }
-    const std::span<const std::uint8_t> read(bytes.get(), got);
-    if (others == OtherFormats::Refuse) {
-        if (const char* other = OtherFormatOf(read)) {
-            return FileOutcome::Failure(std::string("is ") + other + ", not a KARVO project",
-                                        FailureKind::NotAProject);
-        }
-    }
-    DecodeProject(read, picture);
+    ReadError error;
+    const std::size_t got = ReadInto(file, {bytes.get(), kProjectFileBytes}, error);
+    // Any read error leaves the Picture as it was: nothing is decoded before the end.
+    if (error) return ToOutcome(error);
+    DecodeProject({bytes.get(), got}, picture);
     return FileOutcome::Success();
 }
 

@@ -50,15 +50,9 @@ std::vector<std::uint8_t> EncodeProject(const Picture& picture);
 // past a full file are ignored. Values are stored unchecked.
 void DecodeProject(std::span<const std::uint8_t> bytes, Picture& picture);
 
-// What to do with a file whose first bytes plainly say it is something else: a PNG image, or
-// an ANSI file (ESC [). No project the program writes starts so: its first Step would be far
-// outside 0..11.
-enum class OtherFormats { Load, Refuse };
-
-// Replaces the Picture with the file's content. When the file cannot be read (or is refused)
-// the Picture is left as it was, and the outcome's kind says why. The caller redraws.
-FileOutcome LoadProject(const std::string& path, Picture& picture,
-                        OtherFormats others = OtherFormats::Load);
+// Replaces the Picture with the file's content, whatever it holds. When the file cannot be
+// read the Picture is left as it was, and the outcome's kind says why. The caller redraws.
+FileOutcome LoadProject(const std::string& path, Picture& picture);
 FileOutcome SaveProject(const std::string& path, const Picture& picture);
 
 // The current directory and "autosave.ast", built afresh on every call.

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/ids.h"
+#include "app/picture_keeper.h"
 #include "test_support.h"
 
 namespace karvo::test {
@@ -22,6 +23,15 @@ std::vector<std::string> NamesButTheLock(const std::filesystem::path& folder) {
     std::vector<std::string> names = NamesIn(folder);
     std::erase(names, "autosave.ast.lock");
     return names;
+}
+
+std::vector<std::filesystem::path> RescueCopies() {
+    std::vector<std::filesystem::path> copies;
+    const std::filesystem::path folder = PictureKeeper::RescueFolder();
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) return copies;
+    for (const std::string& name : NamesIn(folder)) copies.push_back(folder / name);
+    return copies;
 }
 
 namespace {
@@ -69,6 +79,12 @@ void Tick(MainWindow& w) {
     w.route(Event{EventKind::Timer, kAutosaveTimerId});
 }
 
+int Paint(MainWindow& w, int cx, int cy) {
+    QTest::mouseClick(w.canvas(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(cx * kTileWidth + 1, cy * kTileHeight + 1));
+    return w.state().picture.at(cx, cy).step;
+}
+
 std::unique_ptr<QTimer> WhenModalShows(std::function<bool(QWidget*)> is,
                                        std::function<void(QWidget*)> act) {
     auto timer = std::make_unique<QTimer>();
@@ -96,7 +112,15 @@ std::unique_ptr<QTimer> CloseModalsAtLast() {
 
 void StartedWindow::choose(int item, const QString& answer) {
     log->answers.push_back(answer);
-    window->route(Event{EventKind::Menu, item});
+    window->route(MenuEvent(*window, item));
+}
+
+Event MenuEvent(const MainWindow& w, int item) {
+    return CommandEvent(w.commands().menuItem(item));
+}
+
+Event KeyEvent(const MainWindow& w, std::string_view name) {
+    return CommandEvent(w.commands().named(name));
 }
 
 Activated::Activated() {

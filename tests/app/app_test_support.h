@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "app/layout.h"
 #include "app/main_window.h"
@@ -76,6 +77,9 @@ class FakeRequesters : public Requesters {
 // What a folder holds, sorted, but the lock a window holds on its autosave.ast.
 std::vector<std::string> NamesButTheLock(const std::filesystem::path& folder);
 
+// The rescue copies there are now in the user's data folder.
+std::vector<std::filesystem::path> RescueCopies();
+
 // The layout this run tests, from the argument --layout=compact or --layout=wide.
 Layout TestLayout();
 
@@ -91,6 +95,11 @@ struct StartedWindow {
     void choose(int item, const QString& answer);
 };
 
+// What choosing a menu item, or pressing a key of the window by its row's name ("undo"), routes:
+// the row of the window's command table; with no such row, an event of no kind.
+Event MenuEvent(const MainWindow& w, int item);
+Event KeyEvent(const MainWindow& w, std::string_view name);
+
 // A started window that is the active one, so that its keys reach it.
 struct Activated : StartedWindow {
     Activated();
@@ -102,6 +111,11 @@ MainWindow* TheOnlyWindow();
 
 // The autosave timer's tick, as its timeout delivers it.
 void Tick(MainWindow& w);
+
+// A left click on Cell (cx, cy) of the Canvas as a window shows it from the start (1:1, the
+// top in view): the starting tool paints it a Step brighter, so that the Picture differs
+// from anything on disk. The Cell's Step after it.
+int Paint(MainWindow& w, int cx = 1, int cy = 1);
 
 // Runs act once on the modal dialog that is up, as soon as one that `is` accepts has shown:
 // looked for from every event loop that turns (a dialog's own too), however long the machine

@@ -23,28 +23,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::InFreshFolder;
+using test::Paint;
+using test::RescueCopies;
 using test::StartedWindow;
 using test::Tick;
 using Bytes = std::vector<std::uint8_t>;
 
-void Paint(MainWindow& w, QPoint at = QPoint(9, 17)) {
-    QTest::mouseClick(w.canvas(), Qt::LeftButton, Qt::NoModifier, at);
-}
-
 bool Holds(const fs::path& file, const Picture& picture) {
     std::error_code error;
     return fs::exists(file, error) && test::ReadBytes(file) == EncodeProject(picture);
-}
-
-// The rescue copies there are now; each test removes those it made.
-std::vector<fs::path> RescueCopies() {
-    std::vector<fs::path> copies;
-    std::error_code error;
-    if (!fs::is_directory(PictureKeeper::RescueFolder(), error)) return copies;
-    for (const std::string& name : test::NamesIn(PictureKeeper::RescueFolder())) {
-        copies.push_back(fs::path(PictureKeeper::RescueFolder()) / name);
-    }
-    return copies;
 }
 
 // The rescue folder empty from the start of a test to its end, whatever the test leaves.
@@ -154,7 +141,7 @@ TEST(Autosave, TheTickSavesWhileTheRealAboutBoxIsOpen) {
     };
     const auto tick = test::WhenModalShows([](QWidget*) { return true; }, inTheBox);
     const auto bound = test::CloseModalsAtLast();  // should the box never close itself
-    w.route(Event{EventKind::Menu, kMenuAbout});
+    w.route(test::MenuEvent(w, kMenuAbout));
     EXPECT_TRUE(boxOpen);
     EXPECT_TRUE(savedWhileOpen);
     EXPECT_TRUE(w.close());
@@ -196,11 +183,11 @@ TEST(Autosave, ADeletedLockDoesNotLetTheLastWindowWin) {
     const NoRescueCopies none;
     InFreshFolder folder;
     StartedWindow a;
-    Paint(*a.window, QPoint(9, 17));
+    Paint(*a.window, 1, 1);
     fs::remove("autosave.ast.lock");
     StartedWindow c;
     ASSERT_FALSE(c.window->refused());
-    Paint(*c.window, QPoint(100, 100));
+    Paint(*c.window, 12, 6);
     const Picture pictureA = a.window->state().picture, pictureC = c.window->state().picture;
     ASSERT_NE(pictureA, pictureC);
     EXPECT_TRUE(c.window->close());
@@ -248,7 +235,7 @@ TEST(Autosave, TheWindowsOwnEraseAndSaveAreNotChangesOnDisk) {
         const qsizetype told = s.log->messages.size();  // the lock's message, when unlocked
         Paint(w);
         Tick(w);
-        w.route(Event{EventKind::Menu, kMenuEraseTemporaryFile});
+        w.route(test::MenuEvent(w, kMenuEraseTemporaryFile));
         ASSERT_FALSE(fs::exists("autosave.ast"));
         Paint(w);
         Tick(w);

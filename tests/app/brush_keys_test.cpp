@@ -49,7 +49,7 @@ TEST(Keys, StepsToolsAndTheBrushWhereverTheFocusIs) {
             // The marker lies under the tile, as after a click on it.
             Image band(kMarkerBandWidth, kMarkerBandHeight);
             DrawMarkerBand(band, w.state().marker, step);
-            EXPECT_TRUE(w.markerBand() == band) << where << " step " << step;
+            EXPECT_TRUE(test::SameImage(w.markerBand(), band)) << where << " step " << step;
         }
         const std::pair<Qt::Key, int> tools[] = {{Qt::Key_L, kLighten},
                                                  {Qt::Key_D, kDarken},
@@ -127,7 +127,7 @@ TEST(Keys, ABrushStrokeIsOneUndoStep) {
     EXPECT_EQ(w.state().picture.at(71, 10).step, 0);  // mirrored only from the move on
     EXPECT_EQ(w.state().picture.at(70, 10).step, 1);  // the move sweeps from the press's Cell
     EXPECT_EQ(w.state().picture.at(67, 10).step, 1);
-    EXPECT_EQ(w.state().picture.at(8, 10).step, 0);   // outside both squares
+    EXPECT_EQ(w.state().picture.at(8, 10).step, 0);  // outside both squares
     EXPECT_EQ(w.state().history.undoCount(), 1u);
     Key(w, w.canvas(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(w.state().picture, blank);
@@ -162,7 +162,7 @@ TEST(Outline, FollowsThePointerOverTheViewOnly) {
     s.choose(kMenuExportPng, "pic");
     const test::DecodedPng png = test::DecodePng("pic.png");
     ASSERT_TRUE(png.ok);
-    EXPECT_TRUE(png.bytes == test::PngBytesOf(canvas, png.alpha, kCanvasHeight));
+    EXPECT_TRUE(test::SameBytes(png.bytes, test::PngBytesOf(canvas, png.alpha, kCanvasHeight)));
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&view, &leave);

@@ -84,7 +84,7 @@ TEST(Select, DragsInEveryDirectionHoldBothCorners) {
     Activated s;
     MainWindow& w = *s.window;
     K(w, QKeySequence(Qt::Key_S));
-    ASSERT_EQ(w.toolSelector()->currentIndex(), kSelect);
+    ASSERT_EQ(w.toolSelector()->currentIndex(), ToolIndex("select"));
     struct Case {
         CellPos from, to;
         int left, top, right, bottom;
@@ -259,10 +259,8 @@ TEST(Blocks, SavesWriteAFloatingBlockAsLaidAndLeaveItFloating) {
     s.choose(kMenuExportAnsi, "out");
     EXPECT_EQ(test::ReadBytes("out.ans"), EncodeAnsi(laid, kPalette));
     s.choose(kMenuExportPng, "out");
-    Image canvas(kCanvasWidth, kCanvasHeight), preview(kPreviewWidth, kPreviewHeight);
-    RedrawPictureNow(laid, canvas, preview);
     const PngPixels pixels = kLayoutPixels[static_cast<std::size_t>(w.layout())].pixels;
-    ASSERT_TRUE(ExportPng("expected.png", canvas, pixels));
+    ASSERT_TRUE(ExportPng("expected.png", *test::CanvasOf(laid), pixels));
     EXPECT_EQ(test::ReadBytes("out.png"), test::ReadBytes("expected.png"));
     EXPECT_TRUE(s.log->messages.isEmpty()) << s.log->messages.join("\n").toStdString();
 
@@ -415,7 +413,8 @@ TEST(Shading, ABigBrushRaisesAStrokeOnceAndFillAndGradientAreOneStepEach) {
     Drag(w, {0, 100}, {79, 101});
     K(w, QKeySequence(Qt::Key_G));
     K(w, QKeySequence(Qt::Key_1));
-    EXPECT_EQ(w.toolSelector()->currentIndex(), kGradient);  // a Step key keeps the tool
+    // A Step key keeps the tool.
+    EXPECT_EQ(w.toolSelector()->currentIndex(), ToolIndex("gradient"));
     Mouse(w, QEvent::MouseButtonPress, {0, 100}, Qt::LeftButton, Qt::LeftButton);
     Mouse(w, QEvent::MouseMove, {79, 100}, Qt::NoButton, Qt::LeftButton);
     K(w, QKeySequence(Qt::Key_Escape));

@@ -24,11 +24,6 @@ namespace fs = std::filesystem;
 using test::InFreshFolder;
 using test::StartedWindow;
 
-void Paint(MainWindow& w) {
-    QTest::mouseClick(w.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(9, 17));
-    ASSERT_EQ(w.state().picture.at(1, 1).step, 1);
-}
-
 // A signal while a real modal dialog runs its own loop: the program ends at once, with the
 // stroke in autosave.ast, instead of waiting for the dialog to be closed.
 // The signal comes once the dialog that `is` accepts has shown.
@@ -38,7 +33,7 @@ void SignalWhile(const std::function<void(MainWindow&)>& openDialog,
     MainWindow w(test::TestLayout());  // the desktop's own dialogs
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    Paint(w);
+    ASSERT_EQ(test::Paint(w), 1);
     bool dialogWasOpen = false, endedAtOnce = false;
     const auto signal = test::WhenModalShows(is, [&](QWidget*) {
         dialogWasOpen = true;
@@ -71,11 +66,11 @@ bool IsRequester(QWidget* dialog) {
 }
 
 TEST(Ending, ASignalDoesNotWaitBehindTheAboutBox) {
-    SignalWhile([](MainWindow& w) { w.route(Event{EventKind::Menu, kMenuAbout}); }, IsBox);
+    SignalWhile([](MainWindow& w) { w.route(test::MenuEvent(w, kMenuAbout)); }, IsBox);
 }
 
 TEST(Ending, ASignalDoesNotWaitBehindARequester) {
-    SignalWhile([](MainWindow& w) { w.route(Event{EventKind::Menu, kMenuOpen}); }, IsRequester);
+    SignalWhile([](MainWindow& w) { w.route(test::MenuEvent(w, kMenuOpen)); }, IsRequester);
 }
 
 TEST(Ending, ASignalDoesNotWaitBehindTheQuestionBeforeAReplace) {
@@ -89,7 +84,7 @@ TEST(Ending, ASignalDoesNotWaitBehindTheQuestionBeforeAReplace) {
                     QTest::keyClicks(dialog->focusWidget(), "sky.ast");
                     QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
                 });
-            w.route(Event{EventKind::Menu, kMenuSave});
+            w.route(test::MenuEvent(w, kMenuSave));
             EXPECT_EQ(test::ReadBytes("sky.ast"), std::vector<std::uint8_t>{1});  // not replaced
         },
         [](QWidget* dialog) {
@@ -130,12 +125,12 @@ TEST(Ending, AnUnlockedFolderNeverWritesOverAnotherWindowsAutosave) {
     fs::create_directory("autosave.ast.lock");
     StartedWindow s;
     MainWindow& w = *s.window;
-    Paint(w);
-    w.route(Event{EventKind::Timer, kAutosaveTimerId});  // not changed since: written
+    ASSERT_EQ(test::Paint(w), 1);
+    test::Tick(w);  // not changed since: written
     EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(w.state().picture));
     const auto other = test::PictureB();
     ASSERT_TRUE(SaveProject("autosave.ast", *other));  // the other window's autosave
-    w.route(Event{EventKind::Timer, kAutosaveTimerId});
+    test::Tick(w);
     EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*other));
     ASSERT_EQ(s.log->messages.size(), 2);
     EXPECT_TRUE(s.log->messages[1].contains("has changed on disk"))
@@ -172,7 +167,7 @@ TEST(Ending, WritersSayNoSpaceAndNeverWriteThroughALinkIntoAProject) {
     const auto keep = test::ReadBytes("keep.ast");
     fs::create_symlink("keep.ast", "out.ans");
     StartedWindow s;
-    Paint(*s.window);
+    ASSERT_EQ(test::Paint(*s.window), 1);
     s.choose(kMenuExportAnsi, "out");
     ASSERT_EQ(s.log->messages.size(), 1);
     EXPECT_TRUE(s.log->messages[0].contains("leads to")) << s.log->messages[0].toStdString();
@@ -204,7 +199,7 @@ TEST(Ending, TheExportNeverWritesOverAProjectOrALoopOfLinks) {
     fs::create_symlink("loop.ans", "loop.ans");
     test::WriteBytes("empty.ans", {});
     StartedWindow s;
-    Paint(*s.window);
+    ASSERT_EQ(test::Paint(*s.window), 1);
     struct Case {
         int item;
         const char* answer;

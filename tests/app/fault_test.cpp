@@ -29,17 +29,8 @@ namespace fs = std::filesystem;
 using test::InFreshFolder;
 using test::SmallDisk;
 using test::StartedWindow;
+using test::Tick;
 using Bytes = std::vector<std::uint8_t>;
-
-void Tick(StartedWindow& s) {
-    s.window->route(Event{EventKind::Timer, kAutosaveTimerId});
-}
-
-// A Cell painted so that the Picture differs from anything on disk.
-void Paint(StartedWindow& s) {
-    QTest::mouseClick(s.window->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(9, 17));
-    ASSERT_EQ(s.window->state().picture.at(1, 1).step, 1);
-}
 
 // Every write the user can ask for fails with one message each; the window stays.
 void EveryWriteFails(StartedWindow& s, const fs::path& folder) {
@@ -49,8 +40,8 @@ void EveryWriteFails(StartedWindow& s, const fs::path& folder) {
     s.choose(kMenuExportAnsi, base);
     s.choose(kMenuExportPng, base);
     EXPECT_EQ(s.log->messages.size(), before + 3) << s.log->messages.join(" | ").toStdString();
-    Tick(s);  // the first failed autosave is told, the next ones are not
-    Tick(s);
+    Tick(*s.window);  // the first failed autosave is told, the next ones are not
+    Tick(*s.window);
     EXPECT_EQ(s.log->messages.size(), before + 4);
     EXPECT_TRUE(s.log->messages.last().contains("autosave.ast"));
     EXPECT_FALSE(s.window->close());  // the exit autosave fails: said, and the window stays
@@ -64,11 +55,11 @@ TEST(Fault, AFullDiskKeepsTheOldAutosaveAndWritesNothingHalf) {
     if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
     InFreshFolder folder(disk.path());
     StartedWindow s;
-    Tick(s);
+    Tick(*s.window);
     const Bytes old = test::ReadBytes("autosave.ast");
     ASSERT_EQ(old.size(), kProjectFileBytes);
     disk.fill(8 * 1024);  // too little even for the PNG of a black Canvas
-    Paint(s);
+    ASSERT_EQ(test::Paint(*s.window), 1);
     EveryWriteFails(s, disk.path());
     EXPECT_EQ(test::ReadBytes("autosave.ast"), old);
     EXPECT_EQ(test::NamesButTheLock(disk.path()),
@@ -85,13 +76,13 @@ TEST(Fault, AReadOnlyFolderRefusesEveryWriteAndTheErase) {
     InFreshFolder folder(disk.path());
     StartedWindow s;
     EXPECT_EQ(s.window->state().picture.at(5, 5).step, 4);  // reading still works
-    Paint(s);
+    ASSERT_EQ(test::Paint(*s.window), 1);
     // No lock can be made there either, which is said once at start.
     ASSERT_EQ(s.log->messages.size(), 1);
     EXPECT_EQ(s.log->messages[0],
               "this folder could not be locked: Read-only file system; a "
               "second window here will not be kept out");
-    s.window->route(Event{EventKind::Menu, kMenuEraseTemporaryFile});
+    s.window->route(test::MenuEvent(*s.window, kMenuEraseTemporaryFile));
     ASSERT_EQ(s.log->messages.size(), 2);
     EXPECT_TRUE(s.log->messages[1].contains("autosave.ast"));
     EveryWriteFails(s, disk.path());
@@ -103,7 +94,7 @@ TEST(Fault, TargetsThatAreFoldersAreLeftAlone) {
     InFreshFolder folder;
     for (const char* name : {"pic.ast", "pic.ans", "pic.png"}) fs::create_directory(name);
     StartedWindow s;
-    Paint(s);
+    ASSERT_EQ(test::Paint(*s.window), 1);
     s.choose(kMenuSave, "pic");
     s.choose(kMenuExportAnsi, "pic");
     s.choose(kMenuExportPng, "pic");
@@ -129,8 +120,8 @@ TEST(Fault, WhateverStandsAtAutosaveAstTheProgramStartsWithAnEmptyPicture) {
         StartedWindow s;
         EXPECT_EQ(s.window->state().picture, Picture()) << c.what;
         EXPECT_TRUE(s.log->messages.isEmpty()) << c.what;
-        Paint(s);
-        Tick(s);
+        ASSERT_EQ(test::Paint(*s.window), 1);
+        Tick(*s.window);
         EXPECT_EQ(s.window->state().picture.at(1, 1).step, 1) << c.what;
     }
 }
@@ -138,7 +129,7 @@ TEST(Fault, WhateverStandsAtAutosaveAstTheProgramStartsWithAnEmptyPicture) {
 TEST(Fault, AFolderRemovedAfterTheAnswerFailsTheWriteCleanly) {
     InFreshFolder folder;
     StartedWindow s;
-    Paint(s);
+    ASSERT_EQ(test::Paint(*s.window), 1);
     for (int item : {kMenuSave, kMenuExportAnsi, kMenuExportPng}) {
         fs::create_directory("sub");
         s.log->onAnswer = [] { fs::remove_all("sub"); };
@@ -217,17 +208,17 @@ TEST(Fault, KilledDuringAutosavesTheFileIsAlwaysOneWholePicture) {
 TEST(Fault, ASecondWindowInTheFolderSaysSoAndTouchesNothing) {
     InFreshFolder folder;
     StartedWindow first;
-    Paint(first);
-    Tick(first);
+    ASSERT_EQ(test::Paint(*first.window), 1);
+    Tick(*first.window);
     const Bytes saved = test::ReadBytes("autosave.ast");
-    QTest::mouseClick(first.window->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(9, 17));
+    test::Paint(*first.window);
     {
         StartedWindow second;
         EXPECT_TRUE(second.window->refused());
         ASSERT_EQ(second.log->messages.size(), 1);
         EXPECT_TRUE(second.log->messages[0].contains(QString::number(getpid())));
         EXPECT_EQ(second.window->state().picture, Picture());  // nothing read
-        second.window->route(Event{EventKind::Timer, kAutosaveTimerId});
+        Tick(*second.window);
         EXPECT_TRUE(second.window->close());
         EXPECT_EQ(test::ReadBytes("autosave.ast"), saved);  // nothing written
     }
@@ -274,8 +265,8 @@ TEST(Fault, AnAutosaveThatCannotBeReadIsToldAndNeverWrittenOver) {
     EXPECT_TRUE(s->log->messages[0].contains("autosave.ast"));
     EXPECT_TRUE(s->log->messages[0].contains("Permission denied"));
     EXPECT_EQ(s->window->state().picture, Picture());
-    Paint(*s);
-    Tick(*s);
+    ASSERT_EQ(test::Paint(*s->window), 1);
+    Tick(*s->window);
     EXPECT_TRUE(s->window->close());
     ASSERT_EQ(chmod("autosave.ast", 0600), 0);
     EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*kept));  // never written over

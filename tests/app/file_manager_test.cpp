@@ -67,16 +67,6 @@ struct FileManagerFolder {
         fs::create_directory(home.path() / "run");
         fs::permissions(home.path() / "run", fs::perms::owner_all);  // as a runtime folder is
     }
-
-    std::vector<fs::path> rescueCopies() const {
-        std::vector<fs::path> copies;
-        std::error_code error;
-        if (!fs::is_directory(PictureKeeper::RescueFolder(), error)) return copies;
-        for (const std::string& name : test::NamesIn(PictureKeeper::RescueFolder())) {
-            copies.push_back(fs::path(PictureKeeper::RescueFolder()) / name);
-        }
-        return copies;
-    }
 };
 
 // The picture the window's Ramp reads from a file, as "open" reads it.
@@ -84,11 +74,6 @@ Picture PictureIn(const std::string& path, MainWindow& w) {
     const OpenedPicture opened = OpenPicture(path, w.state().tileTable.ramp);
     EXPECT_TRUE(opened.picture) << path;
     return opened.picture ? *opened.picture : Picture();
-}
-
-void Paint(MainWindow& w, int cx, int cy) {
-    w.route(Event{EventKind::Control, kCanvasId, EventType::LeftPressed, 8 * cx, 16 * cy});
-    w.route(Event{EventKind::Control, kCanvasId, EventType::Released, 8 * cx, 16 * cy});
 }
 
 // The executable of the run's layout.
@@ -145,10 +130,10 @@ TEST(FileManager, AFileOpensOverABlankPictureAsOneStepWithNoRescueCopy) {
         EXPECT_EQ(w.state().history.undoCount(), 1u) << file;
         EXPECT_TRUE(s.log->messages.isEmpty())
             << file << ": " << s.log->messages.join('|').toStdString();
-        EXPECT_TRUE(f.rescueCopies().empty()) << file;
-        w.route(Event{EventKind::Control, kUndoKeyId});
+        EXPECT_TRUE(test::RescueCopies().empty()) << file;
+        w.route(test::KeyEvent(w, "undo"));
         EXPECT_EQ(w.state().picture, Picture()) << file;
-        w.route(Event{EventKind::Control, kRedoKeyId});
+        w.route(test::KeyEvent(w, "redo"));
         EXPECT_EQ(w.state().picture, expected) << file;
         // The autosave now keeps the file's picture.
         test::Tick(w);
@@ -163,13 +148,13 @@ TEST(FileManager, APictureItReplacesIsKeptInARescueCopy) {
     StartedWindow s;
     MainWindow& w = *s.window;
     ASSERT_EQ(w.state().picture, *test::PictureA());  // loaded first
-    Paint(w, 4, 5);  // not yet autosaved: the copy holds what the window shows
+    test::Paint(w, 4, 5);  // not yet autosaved: the copy holds what the window shows
     const Picture shown = w.state().picture;
     ASSERT_NE(shown, *test::PictureA());
 
     EXPECT_TRUE(w.openFromFileManager("b.ast"));
     EXPECT_EQ(w.state().picture, *test::PictureB());
-    const std::vector<fs::path> copies = f.rescueCopies();
+    const std::vector<fs::path> copies = test::RescueCopies();
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(test::ReadBytes(copies[0]), EncodeProject(shown));
     ASSERT_EQ(s.log->messages.size(), 1);
@@ -177,14 +162,14 @@ TEST(FileManager, APictureItReplacesIsKeptInARescueCopy) {
         << s.log->messages[0].toStdString();
     EXPECT_TRUE(s.log->messages[0].startsWith("b.ast ")) << s.log->messages[0].toStdString();
     // Undo takes the open back as one step, to the picture with the stroke.
-    w.route(Event{EventKind::Control, kUndoKeyId});
+    w.route(test::KeyEvent(w, "undo"));
     EXPECT_EQ(w.state().picture, shown);
 
     // A file that holds the picture already replaces nothing: no copy is left, and no word.
     s.log->messages.clear();
     ASSERT_TRUE(SaveProject("same.ast", shown));
     EXPECT_TRUE(w.openFromFileManager("same.ast"));
-    EXPECT_EQ(f.rescueCopies(), copies);
+    EXPECT_EQ(test::RescueCopies(), copies);
     EXPECT_TRUE(s.log->messages.isEmpty()) << s.log->messages.join('|').toStdString();
 }
 
@@ -211,7 +196,7 @@ TEST(FileManager, AFileThatCannotBeOpenedIsSaidAndThePictureStays) {
         EXPECT_TRUE(s.log->messages[0].startsWith(c.said)) << s.log->messages[0].toStdString();
         EXPECT_EQ(w.state().picture, *test::PictureA()) << c.file;
         EXPECT_EQ(w.state().history.undoCount(), 0u) << c.file;
-        EXPECT_TRUE(f.rescueCopies().empty()) << c.file;  // kept, then taken back
+        EXPECT_TRUE(test::RescueCopies().empty()) << c.file;  // kept, then taken back
     }
 }
 
@@ -243,7 +228,7 @@ TEST(FileManager, AFileWaitsForTheDialogThatIsOpen) {
         EXPECT_TRUE(w.openFromFileManager("b.ast"));
         inTheDialog = w.state().picture;
     };
-    w.route(Event{EventKind::Menu, kMenuAbout});
+    w.route(test::MenuEvent(w, kMenuAbout));
     ASSERT_TRUE(inTheDialog);
     EXPECT_EQ(*inTheDialog, Picture());
     EXPECT_TRUE(
@@ -259,7 +244,7 @@ TEST(FileManager, ASecondStartHandsItsFileToTheWindowAndEnds) {
     const Picture expected = PictureIn("art.ans", w);
     const QString socket = HandoffSocketName();
     {
-        const HandoffServer server(w);
+        const HandoffServer server(w.handoffWindow());
         ASSERT_TRUE(server.listening());
         EXPECT_TRUE(fs::exists(socket.toStdString()));
         Started second;
@@ -268,7 +253,8 @@ TEST(FileManager, ASecondStartHandsItsFileToTheWindowAndEnds) {
         EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.process.exitCode(), 0)
             << second.process.readAllStandardError().toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.state().picture == expected; }, kProcessWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.state().picture == expected; }, kProcessWaitMs))
+            << test::SamePicture(w.state().picture, expected).message();
         EXPECT_EQ(w.state().history.undoCount(), 1u);
     }
     EXPECT_FALSE(fs::exists(socket.toStdString()));  // gone with the window's server
@@ -316,7 +302,7 @@ TEST(FileManager, TheWindowsSocketClosesOnBrokenMessagesAndStillServes) {
     StartedWindow s;
     MainWindow& w = *s.window;
     const Picture expected = PictureIn("art.ans", w);
-    const HandoffServer server(w);
+    const HandoffServer server(w.handoffWindow());
     ASSERT_TRUE(server.listening());
     const std::string socket = HandoffSocketName().toStdString();
     const std::string art = (fs::current_path() / "art.ans").string();
@@ -338,7 +324,8 @@ TEST(FileManager, TheWindowsSocketClosesOnBrokenMessagesAndStillServes) {
     EXPECT_EQ(w.state().picture, Picture());
     EXPECT_EQ(AnswerTo(socket, HandoffMessage(static_cast<std::uint32_t>(art.size()), art)),
               std::optional<char>('y'));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.state().picture == expected; }, kProcessWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.state().picture == expected; }, kProcessWaitMs))
+        << test::SamePicture(w.state().picture, expected).message();
 }
 
 // The real program: FILE opens after the folder's picture has loaded, which goes to a rescue
@@ -355,7 +342,7 @@ TEST(FileManager, TheProgramOpensItsFileOverTheFoldersPicture) {
     ASSERT_TRUE(Ended(program.process));
     EXPECT_EQ(program.process.exitCode(), 0);
     EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*test::PictureB()));
-    const std::vector<fs::path> copies = f.rescueCopies();
+    const std::vector<fs::path> copies = test::RescueCopies();
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(test::ReadBytes(copies[0]), EncodeProject(*test::PictureA()));
     EXPECT_TRUE(err.contains(QString::fromStdString(copies[0].string()))) << err.toStdString();
@@ -384,13 +371,14 @@ TEST(FileManager, TwoStartsAtOnceGiveOneWindowWithBothFiles) {
     window.terminate();
     ASSERT_TRUE(Ended(window));
     EXPECT_EQ(window.exitCode(), 0);
-    const std::vector<fs::path> copies = f.rescueCopies();
+    const std::vector<fs::path> copies = test::RescueCopies();
     ASSERT_EQ(copies.size(), 1u);
     std::vector<Bytes> kept = {test::ReadBytes("autosave.ast"), test::ReadBytes(copies[0])};
     std::vector<Bytes> files = {EncodeProject(*test::PictureA()), EncodeProject(*test::PictureB())};
     std::ranges::sort(kept);
     std::ranges::sort(files);
-    EXPECT_TRUE(kept == files);
+    EXPECT_TRUE(test::SameBytes(kept[0], files[0]));
+    EXPECT_TRUE(test::SameBytes(kept[1], files[1]));
 }
 
 // Connections to the window's socket that have sent one byte of their message, as starts
@@ -436,7 +424,7 @@ TEST(FileManager, AFileThatCannotBeHandedOverIsSaidWithWhy) {
     ASSERT_TRUE(ExportAnsi("art.ans", *test::FixedPicture(), kPalette));
     StartedWindow s;
     MainWindow& w = *s.window;
-    const HandoffServer server(w);
+    const HandoffServer server(w.handoffWindow());
     EXPECT_FALSE(server.listening());
     Started second;
     Start(second.process, {"art.ans"});
@@ -470,7 +458,7 @@ void WithTheWindowBusy(const std::function<bool(BusyRound&)>& round) {
         FileManagerFolder f;
         ASSERT_TRUE(ExportAnsi("art.ans", *test::FixedPicture(), kPalette));
         StartedWindow s;
-        HandoffServer server(*s.window);
+        HandoffServer server(s.window->handoffWindow());
         ASSERT_TRUE(server.listening());
         StartsUnderWay busy(HandoffSocketName().toStdString(), 16);
         ASSERT_TRUE(QTest::qWaitFor([&] { return server.connections() == 16; }));
@@ -500,7 +488,8 @@ TEST(FileManager, AStartThatFindsTheWindowBusyHandsItsFileOverOnceAPlaceIsFree) 
         EXPECT_EQ(r.start.process.exitCode(), 0)
             << (r.err + r.start.process.readAllStandardError()).toStdString();
         const Picture expected = PictureIn("art.ans", r.window);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return r.window.state().picture == expected; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return r.window.state().picture == expected; }))
+            << test::SamePicture(r.window.state().picture, expected).message();
         return true;
     });
 }
@@ -536,7 +525,7 @@ TEST(FileManager, LongNamesAreShortenedInTheMiddleInMessages) {
     FileManagerFolder f;
     StartedWindow s;
     MainWindow& w = *s.window;
-    const HandoffServer server(w);
+    const HandoffServer server(w.handoffWindow());
     ASSERT_TRUE(server.listening());
     // Folders of 200 bytes, 4,096 bytes in all.
     constexpr std::size_t kLength = 4096;

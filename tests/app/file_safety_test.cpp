@@ -28,13 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::InFreshFolder;
+using test::Paint;
 using test::StartedWindow;
 const std::vector<std::uint8_t> kOld = {'o', 'l', 'd'};
-
-void Paint(MainWindow& w) {
-    w.route(Event{EventKind::Control, kCanvasId, EventType::LeftPressed, 8 * 3, 16 * 4});
-    w.route(Event{EventKind::Control, kCanvasId, EventType::Released, 8 * 3, 16 * 4});
-}
 
 // Each writer, with the name typed whole and without its extension, over a file that is there.
 TEST(FileSafety, AFileThereIsReplacedOnlyAfterTheQuestion) {
@@ -50,7 +46,7 @@ TEST(FileSafety, AFileThereIsReplacedOnlyAfterTheQuestion) {
                 InFreshFolder folder;
                 test::WriteBytes(writer.file, kOld);
                 StartedWindow s;
-                Paint(*s.window);
+                Paint(*s.window, 3, 4);
                 s.log->replaceAnswers.push_back(replace);
                 s.choose(writer.item, typed);
                 const std::string what = std::string(writer.file) + " typed as " +
@@ -70,11 +66,11 @@ TEST(FileSafety, NoQuestionForANewNameTheAutosaveOrAFolder) {
     InFreshFolder folder;
     StartedWindow s;
     MainWindow& w = *s.window;
-    Paint(w);
+    Paint(w, 3, 4);
     s.choose(kMenuSave, "new");
     s.choose(kMenuExportAnsi, "new");
-    w.route(Event{EventKind::Timer, kAutosaveTimerId});
-    w.route(Event{EventKind::Timer, kAutosaveTimerId});  // over its own file
+    test::Tick(w);
+    test::Tick(w);  // over its own file
     EXPECT_TRUE(s.log->replaceQuestions.isEmpty());
     EXPECT_EQ(test::ReadBytes("new.ast"), EncodeProject(w.state().picture));
     EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(w.state().picture));
@@ -101,7 +97,7 @@ TEST(FileSafety, OpenRefusesAnImageAndReadsAnsiArt) {
     StartedWindow s;
     MainWindow& w = *s.window;
     s.choose(kMenuExportPng, "sky");
-    Paint(w);
+    Paint(w, 3, 4);
     const Picture before = w.state().picture;
     const std::size_t steps = w.state().history.undoCount();
     s.choose(kMenuOpen, QString::fromStdString((folder.path() / "sky.png").string()));

@@ -30,11 +30,10 @@ TEST(Menu, RequestsCarryTheirTitlesDefaultsAndPatterns) {
     StartedWindow s;
     for (int item : {kMenuOpen, kMenuSave, kMenuExportAnsi, kMenuExportPng}) s.choose(item, "");
     ASSERT_EQ(s.log->requests.size(), 4u);
-    const FileRequest expected[] = {
-        {"open file", "*.ast", "*.ast;;ANSI file (*.ans *.ANS)"},
-        {"save file", "*.ast", "*.ast"},
-        {"export ANSI file", "*.ANS", "ANSI file (*.ANS)|*.ANS"},
-        {"Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)|*.PNG"}};
+    const FileRequest expected[] = {{"open file", "*.ast", "*.ast;;ANSI file (*.ans *.ANS)"},
+                                    {"save file", "*.ast", "*.ast"},
+                                    {"export ANSI file", "*.ANS", "ANSI file (*.ANS)"},
+                                    {"Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)"}};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(s.log->requests[i].title, expected[i].title);
         EXPECT_EQ(s.log->requests[i].defaultFile, expected[i].defaultFile);
@@ -43,17 +42,6 @@ TEST(Menu, RequestsCarryTheirTitlesDefaultsAndPatterns) {
     // Cancelled, all of them: nothing written, nothing said.
     EXPECT_TRUE(test::NamesButTheLock(folder.path()).empty());
     EXPECT_TRUE(s.log->messages.isEmpty());
-}
-
-TEST(Menu, PatternsReachTheFileDialogAsQtNameFilters) {
-    const std::pair<QString, QString> cases[] = {
-        {"*.ast", "*.ast"},
-        {"ANSI file (*.ANS)|*.ANS", "ANSI file (*.ANS)"},
-        {"Portable Networks Graphic (*.PNG)|*.PNG", "Portable Networks Graphic (*.PNG)"},
-        {"", ""},
-    };
-    for (const auto& [pattern, filter] : cases)
-        EXPECT_EQ(QtNameFilter(pattern), filter) << pattern.toStdString();
 }
 
 TEST(Menu, SaveAndTheExportsAddTheirExtensionByTheLastFourCharacters) {
@@ -103,23 +91,23 @@ TEST(Menu, FailedWritesSayWhichFileAndLeaveNothingBehind) {
 TEST(Menu, EraseRemovesTheAutosaveUntilTheNextTick) {
     InFreshFolder folder;
     StartedWindow s;
-    s.window->route(Event{EventKind::Timer, kAutosaveTimerId});
+    test::Tick(*s.window);
     ASSERT_TRUE(fs::exists("autosave.ast"));
-    s.window->route(Event{EventKind::Menu, kMenuEraseTemporaryFile});
+    s.window->route(test::MenuEvent(*s.window, kMenuEraseTemporaryFile));
     EXPECT_FALSE(fs::exists("autosave.ast"));
-    s.window->route(Event{EventKind::Menu, kMenuEraseTemporaryFile});  // missing: silent
+    s.window->route(test::MenuEvent(*s.window, kMenuEraseTemporaryFile));  // missing: silent
     EXPECT_TRUE(s.log->messages.isEmpty());
-    s.window->route(Event{EventKind::Timer, kAutosaveTimerId});
+    test::Tick(*s.window);
     EXPECT_TRUE(fs::exists("autosave.ast"));
-    s.window->route(Event{EventKind::Menu, 7});  // no such item
-    s.window->route(Event{EventKind::Menu, -1});
+    s.window->route(test::MenuEvent(*s.window, 7));  // no such item
+    s.window->route(test::MenuEvent(*s.window, -1));
     EXPECT_FALSE(s.window->finished());
 }
 
 TEST(Menu, AboutShowsItsTitleAndLinesInOrder) {
     InFreshFolder folder;
     StartedWindow s;
-    s.window->route(Event{EventKind::Menu, kMenuAbout});
+    s.window->route(test::MenuEvent(*s.window, kMenuAbout));
     ASSERT_EQ(s.log->messageTitles.size(), 1);
     EXPECT_EQ(s.log->messageTitles[0], "[zUK] the  Quorvids [zUK]");
     const QStringList lines = s.log->messages[0].split('\n');
@@ -153,15 +141,13 @@ TEST(Menu, SavedAndExportedBytesArePinned) {
     // The PNG differs between the layouts only by its pixel format: the writer's file of the
     // drawn picture, pixel for pixel the Canvas.
     const bool alpha = test::TestLayout() == Layout::Wide;
-    auto canvas = std::make_unique<Image>(kCanvasWidth, kCanvasHeight);
-    Image preview(kPreviewWidth, kPreviewHeight);
-    RedrawPictureNow(*picture, *canvas, preview);
+    const auto canvas = test::CanvasOf(*picture);
     ASSERT_TRUE(ExportPng("expected.png", *canvas, alpha ? PngPixels::Rgba : PngPixels::Rgb));
     EXPECT_EQ(test::ReadBytes("out.png"), test::ReadBytes("expected.png"));
     const test::DecodedPng png = test::DecodePng("out.png");
     EXPECT_TRUE(png.ok);
     EXPECT_EQ(png.alpha, alpha);
-    EXPECT_TRUE(png.bytes == test::PngBytesOf(*canvas, alpha, kCanvasHeight));
+    EXPECT_TRUE(test::SameBytes(png.bytes, test::PngBytesOf(*canvas, alpha, kCanvasHeight)));
 }
 
 TEST(Menu, ThePngHoldsTheCanvasAsItStoodWhenTheRequesterOpened) {
@@ -195,7 +181,7 @@ TEST(Menu, ATickDuringARequesterSavesAtOnceAndOtherEventsRunAfterItsCommand) {
     MainWindow& w = *s.window;
     bool savedWhenTicked = false, rampChangedInside = true;
     s.log->onAnswer = [&] {
-        w.route(Event{EventKind::Timer, kAutosaveTimerId});
+        test::Tick(w);
         w.colourSelector(0)->setCurrentIndex(4);  // reported as a control event
         savedWhenTicked = fs::exists("autosave.ast") &&
                           test::ReadBytes("autosave.ast") == EncodeProject(Picture());

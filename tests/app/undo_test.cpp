@@ -194,13 +194,8 @@ TEST(Undo, AnOpenTakenBackAndTheAutosaveThatFollows) {
     EXPECT_EQ(w.state().picture, *opened);
     Undo(w, w.canvas());
     EXPECT_EQ(w.state().picture, *start);
-    EXPECT_TRUE(w.state().canvas.image() == [&] {
-        auto canvas = std::make_unique<Image>(kCanvasWidth, kCanvasHeight);
-        Image preview(kPreviewWidth, kPreviewHeight);
-        RedrawPictureNow(*start, *canvas, preview);
-        return *canvas;
-    }());
-    w.route(Event{EventKind::Timer, kAutosaveTimerId});
+    EXPECT_TRUE(test::SameImage(w.state().canvas.image(), *test::CanvasOf(*start)));
+    test::Tick(w);
     EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*start));
     Key(w, w.canvas(), QKeySequence(Qt::CTRL | Qt::Key_Y));
     EXPECT_TRUE(w.close());

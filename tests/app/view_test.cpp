@@ -476,7 +476,7 @@ TEST(Reference, NeverInAnExportASavedFileOrTheHistory) {
     }
     EXPECT_EQ(test::ReadBytes("autosave.ast"), EncodeProject(*picture));
     EXPECT_EQ(w.state().picture, *picture);
-    EXPECT_TRUE(w.state().canvas.image() == canvasBefore);
+    EXPECT_TRUE(test::SameImage(w.state().canvas.image(), canvasBefore));
     EXPECT_EQ(w.state().history.undoCount(), steps);
 }
 
@@ -502,8 +502,7 @@ TEST(Reference, ShownOverTheViewWithItsKeysAndItsMenuItems) {
     EXPECT_FALSE(view.reference()->loaded());
     EXPECT_FALSE(drop->isEnabled());
     EXPECT_EQ(s.log->requests.back().title, "reference image");
-    EXPECT_EQ(QtNameFilter(s.log->requests.back().pattern),
-              "image (*.png *.jpg *.jpeg *.PNG *.JPG *.JPEG)");
+    EXPECT_EQ(s.log->requests.back().pattern, "image (*.png *.jpg *.jpeg *.PNG *.JPG *.JPEG)");
     s.choose(kMenuReferenceImage, "trace.png");
     EXPECT_TRUE(drop->isEnabled());
     // Top-left at the picture's, one image pixel a Canvas pixel, half over the black Canvas.

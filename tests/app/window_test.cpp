@@ -318,7 +318,7 @@ TEST(Window, TimerTickCloseAndQuitWriteTheAutosave) {
     InFreshFolder folder;
     {
         StartedWindow started;
-        started.window->route(Event{EventKind::Timer, kAutosaveTimerId});
+        test::Tick(*started.window);
         EXPECT_EQ(fs::file_size("autosave.ast"), kProjectFileBytes);
         fs::remove("autosave.ast");
         QTest::mouseClick(started.window->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
@@ -332,7 +332,7 @@ TEST(Window, TimerTickCloseAndQuitWriteTheAutosave) {
     {
         StartedWindow started;
         EXPECT_EQ(started.window->state().picture.at(0, 0).step, 0);
-        started.window->route(Event{EventKind::Menu, kMenuQuit});
+        started.window->route(test::MenuEvent(*started.window, kMenuQuit));
         EXPECT_TRUE(started.window->finished());
         EXPECT_TRUE(fs::exists("autosave.ast"));
         EXPECT_TRUE(started.log->messages.isEmpty());
@@ -346,7 +346,7 @@ TEST(Window, FailedAutosavesAreToldOnceAndTheSecondFailedExitLeavesARescueCopy) 
     MainWindow& w = *started.window;
     QTest::mouseClick(w.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
     const QString path = QString::fromStdString(AutosavePath());
-    for (int tick = 0; tick < 3; ++tick) w.route(Event{EventKind::Timer, kAutosaveTimerId});
+    for (int tick = 0; tick < 3; ++tick) test::Tick(w);
     ASSERT_EQ(started.log->messages.size(), 1);  // once, not every minute
     EXPECT_TRUE(started.log->messages[0].contains(path));
     EXPECT_TRUE(started.log->messages[0].contains("not saved"));
@@ -355,7 +355,7 @@ TEST(Window, FailedAutosavesAreToldOnceAndTheSecondFailedExitLeavesARescueCopy) 
     ASSERT_EQ(started.log->messages.size(), 2);
     EXPECT_TRUE(started.log->messages[1].contains(path));
     EXPECT_TRUE(w.isVisible());
-    w.route(Event{EventKind::Menu, kMenuQuit});  // the second try ends, with a rescue copy
+    w.route(test::MenuEvent(w, kMenuQuit));  // the second try ends, with a rescue copy
     EXPECT_TRUE(w.finished());
     ASSERT_EQ(started.log->messages.size(), 3);
     const std::vector<std::string> rescued = test::NamesIn(PictureKeeper::RescueFolder());
@@ -379,7 +379,7 @@ TEST(Window, ASavedPictureMakesAFailedExitAskAgain) {
     disk.fill(8 * 1024);
     EXPECT_FALSE(w.close());  // failed once: the next close would end with a rescue copy
     makeRoom();
-    w.route(Event{EventKind::Timer, kAutosaveTimerId});  // works: the failure is forgotten
+    test::Tick(w);  // works: the failure is forgotten
     ASSERT_TRUE(fs::exists("autosave.ast"));
     disk.fill(8 * 1024);
     EXPECT_FALSE(w.close());  // a new failure, told again
@@ -387,7 +387,7 @@ TEST(Window, ASavedPictureMakesAFailedExitAskAgain) {
     EXPECT_EQ(started.log->messages.size(), 2) << started.log->messages.join("|").toStdString();
     makeRoom();
     EXPECT_TRUE(w.close());
-    EXPECT_TRUE(test::NamesButTheLock(disk.path()) == std::vector<std::string>{"autosave.ast"});
+    EXPECT_EQ(test::NamesButTheLock(disk.path()), std::vector<std::string>{"autosave.ast"});
 }
 
 }  // namespace

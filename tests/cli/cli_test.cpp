@@ -122,15 +122,13 @@ TEST(KarvoExport, WritesWhatTheMenuWritesForTheSamePicture) {
     // what the writer makes in this process of the drawn picture, pixel for pixel the Canvas.
     EXPECT_EQ(test::Fingerprint(test::ReadBytes(dir.path() / "pic.ans")),
               test::kFixedAnsiFingerprint);
-    auto canvas = std::make_unique<Image>(kCanvasWidth, kCanvasHeight);
-    Image preview(kPreviewWidth, kPreviewHeight);
-    RedrawPictureNow(*picture, *canvas, preview);
+    const auto canvas = test::CanvasOf(*picture);
     ASSERT_TRUE(ExportPng(dir.file("rgb.png"), *canvas, PngPixels::Rgb));
     ASSERT_TRUE(ExportPng(dir.file("rgba.png"), *canvas, PngPixels::Rgba));
     EXPECT_EQ(test::ReadBytes(dir.path() / "pic.png"), test::ReadBytes(dir.path() / "rgb.png"));
     const test::DecodedPng png = test::DecodePng(dir.path() / "pic.png");
     EXPECT_TRUE(png.ok && !png.alpha);
-    EXPECT_TRUE(png.bytes == test::PngBytesOf(*canvas, false, kCanvasHeight));
+    EXPECT_TRUE(test::SameBytes(png.bytes, test::PngBytesOf(*canvas, false, kCanvasHeight)));
 
     // The output's extension chooses the format, the layout the PNG's pixels.
     run = Export(dir.path(), "--layout wide -o Poster.PNG pic.ast");
@@ -138,7 +136,7 @@ TEST(KarvoExport, WritesWhatTheMenuWritesForTheSamePicture) {
     EXPECT_EQ(test::ReadBytes(dir.path() / "Poster.PNG"), test::ReadBytes(dir.path() / "rgba.png"));
     const test::DecodedPng poster = test::DecodePng(dir.path() / "Poster.PNG");
     EXPECT_TRUE(poster.ok && poster.alpha);
-    EXPECT_TRUE(poster.bytes == test::PngBytesOf(*canvas, true, kCanvasHeight));
+    EXPECT_TRUE(test::SameBytes(poster.bytes, test::PngBytesOf(*canvas, true, kCanvasHeight)));
 }
 
 TEST(KarvoExport, AFolderTakesOneOutputPerProject) {
@@ -327,7 +325,7 @@ TEST(KarvoExport, DevicesPipesAndStandardOutputAreWrittenInPlace) {
 
     ProcessRun run = Export(dir.path(), "-f ans -o - pic.ast");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(Bytes(run.out.begin(), run.out.end()) == plain);
+    EXPECT_TRUE(test::SameBytes(BytesOf(run.out), plain));
 
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
     // The reader runs beside the export in the test's folder.
@@ -557,7 +555,7 @@ TEST(KarvoExport, JobsChangeNothingButTheTime) {
             EXPECT_EQ(files.size(), 14u);  // p0..p5 and garbage, twice
         } else {
             EXPECT_EQ(run.err, firstErr) << jobs;
-            EXPECT_TRUE(files == firstFiles) << jobs;
+            EXPECT_TRUE(test::SameFiles(files, firstFiles)) << jobs;
         }
     }
 }
@@ -594,7 +592,7 @@ TEST(KarvoExport, AClosedStandardErrorNeverEndsUpInTheOutputs) {
         const std::map<std::string, Bytes> written = files("closed");
         EXPECT_EQ(written.size(), expected.size());
         for (const auto& [name, bytes] : written) {
-            EXPECT_TRUE(bytes == expected.at(name)) << name << " in round " << round;
+            EXPECT_TRUE(test::SameBytes(bytes, expected.at(name))) << name << " in round " << round;
         }
     }
 }
@@ -778,12 +776,10 @@ TEST(KarvoExport, AnsiArtGoesToEveryFormat) {
     EXPECT_EQ(test::ReadBytes(dir.path() / "out/art.ans"), EncodeAnsi(*picture, kPalette));
     EXPECT_EQ(test::ReadBytes(dir.path() / "out/art.utf8.ans"),
               BytesOf(EncodeTerminalText(*picture, kPalette)));
-    auto canvas = std::make_unique<Image>(kCanvasWidth, kCanvasHeight);
-    Image preview(kPreviewWidth, kPreviewHeight);
-    RedrawPictureNow(*picture, *canvas, preview);
+    const auto canvas = test::CanvasOf(*picture);
     const test::DecodedPng png = test::DecodePng(dir.path() / "out/art.png");
     ASSERT_TRUE(png.ok);
-    EXPECT_TRUE(png.bytes == test::PngBytesOf(*canvas, false, kCanvasHeight));
+    EXPECT_TRUE(test::SameBytes(png.bytes, test::PngBytesOf(*canvas, false, kCanvasHeight)));
 
     // Beside the input, named after it.
     run = Export(dir.path(), "-f png art.ans");
@@ -886,7 +882,7 @@ TEST(KarvoExport, AProjectIsWrittenOnlyAsANewFile) {
     EXPECT_TRUE(fs::is_symlink(dir.path() / "ahead.ast"));
     run = Export(dir.path(), "-f ast -o - art.ans");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(BytesOf(run.out) == project);
+    EXPECT_TRUE(test::SameBytes(BytesOf(run.out), project));
     run = Export(dir.path(), "-f ast -o - art.ans", "", ">piped.ast");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(test::ReadBytes(dir.path() / "piped.ast"), project);

@@ -14,16 +14,10 @@
 #include "files/ansi_import.h"
 #include "files/sauce.h"
 #include "model/step.h"
+#include "require.h"
 
 namespace karvo {
 namespace {
-
-void Require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 bool IsPaletteColour(std::int32_t colour) {
     for (const Colour c : kPalette) {

@@ -19,16 +19,10 @@
 #include "files/ansi_export.h"
 #include "files/project_file.h"
 #include "model/step.h"
+#include "require.h"
 
 namespace karvo {
 namespace {
-
-void Require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 // Reads the fuzz bytes from the end, so that the Picture and the actions use different ones.
 struct Tail {
@@ -42,9 +36,9 @@ CellPos CellFrom(Tail& tail) {
     return {tail.next() % kVisibleColumns, (tail.next() << 2) % kVisibleRows};
 }
 
-void RequireStepsInRange(const Picture& picture, std::span<const std::uint32_t> stored) {
-    for (const std::uint32_t index : stored) {
-        const std::int32_t step = picture.cells()[index].step;
+void RequireStepsInRange(const Picture& picture, std::span<const CellPos> stored) {
+    for (const CellPos cell : stored) {
+        const std::int32_t step = picture.at(cell.x, cell.y).step;
         Require(step >= 0 && step < kStepCount, "stored Step in range");
     }
 }
@@ -67,7 +61,7 @@ void CheckAreaOperations(ShadingState& state, const Ramp& ramp, Tail& tail) {
     const std::optional<CellSpan> selection =
         corner % 2 ? std::nullopt
                    : std::optional(CellSpan{corner % 90 - 5, corner * 3, corner % 70 + 20, 999});
-    const AreaOutcome fill = FillLater(state, button, tool, CellFrom(tail), selection);
+    const Written fill = Fill(state, button, tool, CellFrom(tail), selection);
     RequireStepsInRange(state.picture, fill.stored);
 
     static Picture* const before = new Picture();
@@ -79,7 +73,7 @@ void CheckAreaOperations(ShadingState& state, const Ramp& ramp, Tail& tail) {
                             tail.next() % 2 ? GradientShape::Radial : GradientShape::Linear,
                             tail.next() % 2 == 1};
     const Region area = GradientArea(state.picture, drag.from, selection);
-    const AreaOutcome laid = LayStepsLater(state, GradientSteps(area.cells, drag));
+    const Written laid = LaySteps(state, GradientSteps(area.cells, drag));
     RequireStepsInRange(state.picture, laid.stored);
     if (state.picture == *before) return;  // no step was made
     RedrawCellsLater(state.picture, state.canvas, state.preview, state.history.undo(state.picture));

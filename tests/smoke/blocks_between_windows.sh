@@ -11,18 +11,6 @@ in_test_folder
 mkdir a b
 start_server
 
-# Starts the program in folder $1 and waits for its window; sets $pid and $win.
-start_in() {
-  (cd "$1" && exec "$karvo" 2>karvo.err) & pid=$!
-  win=""
-  for _ in $(seq 600); do
-    win=$(xdotool search --all --onlyvisible --pid "$pid" --name "^KARVO:" 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || { echo "no window in $1"; cat "$1/karvo.err"; stop_server; exit 1; }
-  xdotool windowraise "$win" windowfocus --sync "$win"
-}
 # Cells (x, y) to (x2, y2) of the Canvas as a rectangle of the window: x y width height.
 cells() { echo $((86 + 8 * $1)) $((21 + 16 * $2)) $((8 * ($3 - $1 + 1))) $((16 * ($4 - $2 + 1))); }
 fail() { echo "$1"; kill "$apid" "$bpid" 2>/dev/null; stop_server; exit 1; }
@@ -36,7 +24,7 @@ drag() {  # from column and row to column and row
 }
 apid="" bpid=""
 
-start_in a; apid=$pid
+start_program a; apid=$kpid
 owner=$("$x_look" clipboard)
 xdotool key bracketright bracketright  # a 5 x 5 brush
 drag 22 10 38 14
@@ -44,25 +32,21 @@ xdotool key s
 drag 20 9 40 15
 xdotool key ctrl+c
 # The second window asks the first for the block: the copy must have been made by then.
-for _ in $(seq 600); do [ "$("$x_look" clipboard)" != "$owner" ] && break; sleep 0.1; done
-[ "$("$x_look" clipboard)" != "$owner" ] || fail "the first window never took the clipboard"
+taken() { [ "$("$x_look" clipboard)" != "$owner" ]; }
+wait_until taken || fail "the first window never took the clipboard"
 
-start_in b; bpid=$pid
+start_program b; bpid=$kpid
 xdotool mousemove $(at 5 30)
 xdotool key ctrl+v  # the block's top-left at (5, 30)
 drag 6 31 8 33  # the block two Cells right and two down: its top-left at (7, 32)
 xdotool key Return
 # The signal comes from outside the window's order: first the block must show where it was
 # moved to, its top rows (the brush's first Cells) gone from rows 30 and 31 where it came in.
-moved=0
-for _ in $(seq 600); do
-  if [ "$(colours "$win" $(cells 7 32 27 38))" -gt 1 ] &&
-     [ "$(colours "$win" 126 501 184 29)" -eq 1 ]; then  # rows 30, 31 but their last pixels
-    moved=1; break
-  fi
-  sleep 0.1
-done
-[ $moved = 1 ] || fail "the block never showed at (7, 32) in the second window"
+moved() {
+  [ "$(colours "$win" $(cells 7 32 27 38))" -gt 1 ] &&
+    [ "$(colours "$win" 126 501 184 29)" -eq 1 ]  # rows 30, 31 but their last pixels
+}
+wait_until moved || fail "the block never showed at (7, 32) in the second window"
 
 kill -TERM "$bpid"; wait "$bpid"
 kill -TERM "$apid"; wait "$apid"

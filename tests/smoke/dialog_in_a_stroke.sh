@@ -24,12 +24,8 @@ requester=$shown
 eval "$(xdotool getwindowgeometry --shell "$requester")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) mouseup 1
 xdotool windowfocus --sync "$requester" key --clearmodifiers Escape
-gone=0
-for _ in $(seq 600); do
-  xdotool search --onlyvisible --name "^open file" >/dev/null 2>&1 || { gone=1; break; }
-  sleep 0.1
-done
-if [ $gone = 0 ]; then
+gone() { ! xdotool search --onlyvisible --name "^open file" >/dev/null 2>&1; }
+if ! wait_until gone; then
   echo "the requester did not close on Escape"; kill "$kpid"; wait "$kpid"; stop_server; exit 1
 fi
 # Ctrl+Z and the close request reach the window in this order.

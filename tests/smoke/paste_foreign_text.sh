@@ -15,10 +15,8 @@ start_server
 fail() { echo "$1"; [ -n "${kpid:-}" ] && kill "$kpid" 2>/dev/null; stop_server; exit 1; }
 xclip -selection clipboard -i < art.ans
 # xclip serves the clipboard from the background: the paste must find it there.
-for _ in $(seq 600); do
-  xclip -selection clipboard -o >/dev/null 2>&1 && break
-  sleep 0.1
-done
+offered() { xclip -selection clipboard -o >/dev/null 2>&1; }
+wait_until offered
 xclip -selection clipboard -o > offered.ans 2>/dev/null && cmp -s offered.ans art.ans ||
   fail "xclip does not offer the bytes"
 start_program

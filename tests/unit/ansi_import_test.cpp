@@ -887,11 +887,11 @@ TEST(PictureFile, ArtPastedThreeWaysIsWhatOpenGives) {
         {"UTF-8 text", pastedText(utf8)},
         {"KARVO's own Cells", DecodeCellClipboard(EncodeCellClipboard(expected)).block},
     };
-    for (const auto& [what, block] : ways) EXPECT_TRUE(block == expected) << what;
+    for (const auto& [what, block] : ways) EXPECT_TRUE(test::SameBlock(block, expected)) << what;
     // The UTF-8 text opened as a file is the same picture.
     const OpenedPicture text = OpenPicture(dir.file("art.utf8.ans"), kStartingRamp);
     ASSERT_TRUE(text.outcome);
-    EXPECT_TRUE(*text.picture == *opened.picture);
+    EXPECT_TRUE(test::SamePicture(*text.picture, *opened.picture));
 }
 
 // The rule that keeps a project from being written over, by what the file holds: the rule

@@ -51,19 +51,6 @@ struct Shading {
         RedrawCellsLater(state->picture, state->canvas, state->preview, written);
         return !written.empty();
     }
-    // The Preview, and the Canvas over Cell rows top..bottom, are what a fresh drawing of
-    // the Picture gives. (One scratch Canvas for every check keeps the tests quick.)
-    void expectDrawnFromThePicture(int top = 0, int bottom = kVisibleRows - 1) {
-        static const auto canvas = std::make_unique<Image>(kCanvasWidth, kCanvasHeight);
-        Image preview(kPreviewWidth, kPreviewHeight);
-        RedrawPictureNow(state->picture, *canvas, preview);
-        EXPECT_TRUE(state->preview == preview);
-        const int firstPixel = top * kTileHeight, endPixel = (bottom + 1) * kTileHeight;
-        const Image& drawn = state->canvas.drawn(firstPixel, endPixel - 1);
-        EXPECT_TRUE(std::equal(drawn.row(firstPixel), drawn.row(endPixel - 1) + kCanvasWidth,
-                               canvas->row(firstPixel)))
-            << "Canvas rows " << top << " to " << bottom;
-    }
     // The operation changed the picture from before to after as one undo step, which undo
     // and redo take back and forth, drawing what they touch.
     void expectOneStep(const Picture& before, std::size_t stepsBefore) {
@@ -78,13 +65,13 @@ struct Shading {
         bottom = std::min(bottom + 1, kVisibleRows - 1);
         EXPECT_EQ(state->history.undoCount(), stepsBefore + 1);
         EXPECT_FALSE(state->history.stepOpen());
-        expectDrawnFromThePicture(top, bottom);
+        EXPECT_TRUE(test::DrawnFromThePicture(*state, top, bottom));
         ASSERT_TRUE(undo());
         EXPECT_EQ(state->picture, before);
-        expectDrawnFromThePicture(top, bottom);
+        EXPECT_TRUE(test::DrawnFromThePicture(*state, top, bottom));
         ASSERT_TRUE(redo());
         EXPECT_EQ(state->picture, after);
-        expectDrawnFromThePicture(top, bottom);
+        EXPECT_TRUE(test::DrawnFromThePicture(*state, top, bottom));
     }
 };
 
@@ -205,7 +192,7 @@ TEST(EraseCells, AllFiveValuesZeroAsOneStep) {
     auto s = Shading::Busy();
     const Picture before = s->picture();
     const CellSpan span{70, 990, 79, 999};  // up to the hidden column and row, not into them
-    const std::vector<CellPos> changed = EraseCells(*s->state, span);
+    const std::vector<CellPos> changed = EraseCells(*s->state, span).stored;
     EXPECT_EQ(Sorted(changed), Differences(before, s->picture()));
     Picture expected = before;
     for (int y = span.top; y <= span.bottom; ++y) {
@@ -225,7 +212,7 @@ TEST(CutBlock, CopiesThenErasesAsOneStep) {
     const CellSpan span{0, 0, 9, 4};
     const CutOutcome cut = CutBlock(*s->state, span);
     EXPECT_EQ(cut.block, CopyBlock(before, span));
-    EXPECT_EQ(Sorted(cut.changed), Differences(before, s->picture()));
+    EXPECT_EQ(Sorted(cut.changed.stored), Differences(before, s->picture()));
     EXPECT_EQ(CopyBlock(s->picture(), span), Block(10, 5));
     s->expectOneStep(before, 0);
 }
@@ -245,7 +232,7 @@ TEST(LayBlock, WhatFallsOutsideThePictureIsCutNothingWraps) {
         auto s = Shading::Busy();
         const Picture before = s->picture();
         const Block block = Numbered(4, 3);
-        const std::vector<CellPos> changed = LayBlock(*s->state, block, c.topLeft);
+        const std::vector<CellPos> changed = LayBlock(*s->state, block, c.topLeft).stored;
         // Where each block Cell lands, if in the visible picture; the rest as it was.
         Picture expected = before;
         for (int y = 0; y < 3; ++y) {
@@ -288,7 +275,7 @@ TEST(FloatingBlock, AMoveIsOneStepAndTheFloatingBlockIsNotInThePicture) {
         EXPECT_EQ(s->state->history.undoCount(), 0u);
         EXPECT_FALSE(s->state->history.stepOpen());
 
-        const std::vector<CellPos> changed = LayFloating(*s->state, floating);
+        const std::vector<CellPos> changed = LayFloating(*s->state, floating).stored;
         Picture expected = before;
         for (int y = c.selection.top; y <= c.selection.bottom; ++y) {
             for (int x = c.selection.left; x <= c.selection.right; ++x) expected.at(x, y) = Cell{};
@@ -344,7 +331,7 @@ TEST(FlipCells, TheSelectionFlippedInPlaceAsOneStep) {
         auto s = Shading::Busy();
         const Picture before = s->picture();
         const CellSpan span{1, 1, 6, 3};  // the foreign Cell (3, 2) among them
-        const std::vector<CellPos> changed = FlipCells(*s->state, span, axis);
+        const std::vector<CellPos> changed = FlipCells(*s->state, span, axis).stored;
         for (int y = span.top; y <= span.bottom; ++y) {
             for (int x = span.left; x <= span.right; ++x) {
                 const bool across = axis == FlipAxis::LeftRight;
@@ -362,7 +349,7 @@ TEST(FlipCells, TheSelectionFlippedInPlaceAsOneStep) {
 TEST(EraseAll, EveryCellHiddenOnesIncludedAsOneStep) {
     auto s = Shading::Busy();
     const Picture before = s->picture();
-    const std::vector<CellPos> changed = EraseAll(*s->state);
+    const std::vector<CellPos> changed = EraseAll(*s->state).stored;
     EXPECT_EQ(s->picture(), Picture());
     EXPECT_EQ(Sorted(changed), Differences(before, s->picture()));
     s->expectOneStep(before, 0);

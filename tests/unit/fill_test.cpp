@@ -239,7 +239,7 @@ TEST(Fill, LighteningTheWholeSkyRaisesItOnceAndUndoes) {
     for (Cell& cell : state->picture.cells()) cell = Cell{3, C(0), C(8), C(7), C(15)};
     RedrawPictureLater(state->picture, state->canvas, state->preview);
     const Picture before = state->picture;
-    const AreaOutcome out = FillLater(*state, L, kLighten, {40, 500}, std::nullopt);
+    const Written out = Fill(*state, L, kLighten, {40, 500}, std::nullopt);
     EXPECT_EQ(out.stored.size(), 80u * 1000u);
     EXPECT_EQ(out.bounds.left, 0);
     EXPECT_EQ(out.bounds.top, 0);
@@ -251,11 +251,11 @@ TEST(Fill, LighteningTheWholeSkyRaisesItOnceAndUndoes) {
             ASSERT_EQ(state->picture.at(x, y).step, hidden ? 3 : 4) << x << "," << y;
         }
     }
-    test::ExpectDrawnFromThePicture(*state);
+    EXPECT_TRUE(test::DrawnFromThePicture(*state));
     EXPECT_EQ(state->history.undoCount(), 1u);
     ASSERT_TRUE(test::Undo(*state));
     EXPECT_EQ(state->picture, before);
-    test::ExpectDrawnFromThePicture(*state);
+    EXPECT_TRUE(test::DrawnFromThePicture(*state));
 }
 
 // Both variants write the same Cells and, once drawn, the same pixels; each Cell of a
@@ -281,12 +281,12 @@ TEST(Fill, NowAndLaterAgreeOnEveryTool) {
         for (const MouseButton button : {L, R}) {
             test::Restart(*now, *before);
             test::Restart(*later, *before);
-            const AreaOutcome a = Fill(*now, now->ramp, button, tool, {0, 0}, selection);
-            const AreaOutcome b = FillLater(*later, button, tool, {0, 0}, selection);
+            const Written a = Fill(*now, button, tool, {0, 0}, selection, Drawing::Now);
+            const Written b = Fill(*later, button, tool, {0, 0}, selection, Drawing::Later);
             EXPECT_EQ(a.stored, b.stored);
             EXPECT_EQ(now->picture, later->picture);
-            EXPECT_TRUE(now->canvas.image() == later->canvas.image());
-            EXPECT_TRUE(now->preview == later->preview);
+            EXPECT_TRUE(test::SameImage(now->canvas.image(), later->canvas.image()));
+            EXPECT_TRUE(test::SameImage(now->preview, later->preview));
             const bool acts = NewStep(button, tool, 0, 10).has_value();
             EXPECT_EQ(a.stored.size(), acts ? region.cells.size() : 0u);
             for (std::size_t i = 0; i < before->cells().size(); ++i) {
@@ -304,7 +304,7 @@ TEST(Fill, AFillInsideAStrokeJoinsItsStep) {
     auto state = StartedState();
     state->history.beginStep();
     ApplyAction(*state, state->ramp, L, kLighten, 0, 0);
-    FillLater(*state, L, kLighten, {10, 10}, CellSpan{5, 5, 20, 20});
+    Fill(*state, L, kLighten, {10, 10}, CellSpan{5, 5, 20, 20});
     EXPECT_TRUE(state->history.stepOpen());
     state->history.endStep(state->picture);
     EXPECT_EQ(state->history.undoCount(), 1u);

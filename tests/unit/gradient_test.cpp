@@ -166,22 +166,22 @@ TEST(GradientSteps, LaidAsOneStepAndUndone) {
     const Region area = GradientArea(state->picture, drag.from, std::nullopt);
     const std::vector<CellStep> preview = GradientSteps(area.cells, drag);
     EXPECT_EQ(state->picture, before);  // a preview writes nothing
-    const AreaOutcome out = LayStepsLater(*state, preview);
+    const Written out = LaySteps(*state, preview);
     EXPECT_EQ(out.stored.size(), 60u * 1000u);
     EXPECT_EQ(out.bounds.right, 59);
     for (const auto& [cell, step] : preview) {
         ASSERT_EQ(state->picture.at(cell.x, cell.y), (Cell{step, C(0), C(8), C(7), C(15)}));
     }
     EXPECT_EQ(state->picture.at(60, 5), before.at(60, 5));
-    test::ExpectDrawnFromThePicture(*state);
+    EXPECT_TRUE(test::DrawnFromThePicture(*state));
     EXPECT_EQ(state->history.undoCount(), 1u);
     ASSERT_TRUE(test::Undo(*state));
     EXPECT_EQ(state->picture, before);
-    test::ExpectDrawnFromThePicture(*state);
+    EXPECT_TRUE(test::DrawnFromThePicture(*state));
 
     // A drag that ends where it began lays nothing and makes no step.
-    const AreaOutcome none =
-        LaySteps(*state, state->ramp, GradientSteps(area.cells, {{10, 100}, {10, 100}, L, 2}));
+    const Written none =
+        LaySteps(*state, GradientSteps(area.cells, {{10, 100}, {10, 100}, L, 2}), Drawing::Now);
     EXPECT_TRUE(none.stored.empty());
     EXPECT_EQ(state->history.undoCount(), 0u);
 
@@ -189,11 +189,11 @@ TEST(GradientSteps, LaidAsOneStepAndUndone) {
     auto now = StartedState();
     now->picture = before;
     RedrawPictureLater(now->picture, now->canvas, now->preview);
-    LaySteps(*now, now->ramp, preview);
-    LayStepsLater(*state, preview);
+    LaySteps(*now, preview, Drawing::Now);
+    LaySteps(*state, preview, Drawing::Later);
     EXPECT_EQ(now->picture, state->picture);
-    EXPECT_TRUE(now->canvas.image() == state->canvas.image());
-    EXPECT_TRUE(now->preview == state->preview);
+    EXPECT_TRUE(test::SameImage(now->canvas.image(), state->canvas.image()));
+    EXPECT_TRUE(test::SameImage(now->preview, state->preview));
 }
 
 }  // namespace

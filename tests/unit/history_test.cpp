@@ -46,14 +46,6 @@ struct Shading {
         if (outcome) state->history.replaceAsStep(state->picture, *loaded);
         return outcome;
     }
-    // The Canvas and the Preview are what a fresh drawing of the Picture gives.
-    void expectDrawnFromThePicture() {
-        auto canvas = std::make_unique<Image>(kCanvasWidth, kCanvasHeight);
-        Image preview(kPreviewWidth, kPreviewHeight);
-        RedrawPictureNow(state->picture, *canvas, preview);
-        EXPECT_TRUE(state->canvas.image() == *canvas);
-        EXPECT_TRUE(state->preview == preview);
-    }
 };
 
 TEST(History, StrokesUndoAndRedoCellForCell) {
@@ -73,12 +65,12 @@ TEST(History, StrokesUndoAndRedoCellForCell) {
     ASSERT_TRUE(s.undo());
     EXPECT_EQ(EncodeProject(s.state->picture), start);
     EXPECT_FALSE(s.undo());  // where the history begins
-    s.expectDrawnFromThePicture();
+    EXPECT_TRUE(test::DrawnFromThePicture(*s.state));
     ASSERT_TRUE(s.redo());
     ASSERT_TRUE(s.redo());
     EXPECT_EQ(EncodeProject(s.state->picture), afterSecond);
     EXPECT_FALSE(s.redo());
-    s.expectDrawnFromThePicture();
+    EXPECT_TRUE(test::DrawnFromThePicture(*s.state));
 }
 
 TEST(History, AnOpenIsOneStepOfTheCellsItChangedHiddenOnesIncluded) {
@@ -97,7 +89,7 @@ TEST(History, AnOpenIsOneStepOfTheCellsItChangedHiddenOnesIncluded) {
 
     ASSERT_TRUE(s.undo());
     EXPECT_EQ(s.state->picture, before);
-    s.expectDrawnFromThePicture();
+    EXPECT_TRUE(test::DrawnFromThePicture(*s.state));
     ASSERT_TRUE(s.redo());
     EXPECT_EQ(s.state->picture, *opened);
 
@@ -207,9 +199,9 @@ TEST(History, UndoRedrawsCellsFromTheirOwnColoursNotTheSelectors) {
     ASSERT_NE(s.state->picture.at(5, 5), foreign);
     ASSERT_TRUE(s.undo());
     EXPECT_EQ(s.state->picture.at(5, 5), foreign);
-    s.expectDrawnFromThePicture();
+    EXPECT_TRUE(test::DrawnFromThePicture(*s.state));
     ASSERT_TRUE(s.redo());
-    s.expectDrawnFromThePicture();
+    EXPECT_TRUE(test::DrawnFromThePicture(*s.state));
 }
 
 TEST(History, ABrushStrokeIsOneStepOfEveryCellItChanged) {
@@ -222,10 +214,10 @@ TEST(History, ABrushStrokeIsOneStepOfEveryCellItChanged) {
     EXPECT_EQ(s.state->history.undoCount(), 1u);
     ASSERT_TRUE(s.undo());
     EXPECT_EQ(s.state->picture, before);
-    s.expectDrawnFromThePicture();
+    EXPECT_TRUE(test::DrawnFromThePicture(*s.state));
     ASSERT_TRUE(s.redo());
     EXPECT_EQ(s.state->picture, after);
-    s.expectDrawnFromThePicture();
+    EXPECT_TRUE(test::DrawnFromThePicture(*s.state));
 }
 
 }  // namespace

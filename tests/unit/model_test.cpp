@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model/blend_colour.h"
+#include "model/cell_span.h"
 #include "model/palette.h"
 #include "model/shade_masks.h"
 #include "model/step.h"
@@ -116,6 +117,22 @@ TEST(ShadeMasks, CountsAndTheDarkMaskIsTheComplementOfTheLight) {
             EXPECT_NE(ShadeMaskBit(1, x, y), ShadeMaskBit(3, x, y)) << x << "," << y;
         }
     }
+}
+
+TEST(CellSpan, ClipJoinAndContains) {
+    EXPECT_EQ(ClipToPicture({-5, -3, 100, 2000}), kWholePicture);
+    EXPECT_EQ(ClipToPicture({70, 990, 85, 1005}), (CellSpan{70, 990, 79, 999}));
+    EXPECT_TRUE(IsEmpty(ClipToPicture({80, 0, 90, 5})));  // the hidden column and past it
+    EXPECT_TRUE(IsEmpty(kNoCells));
+    const CellSpan a{2, 3, 4, 5};
+    EXPECT_EQ(Joined(kNoCells, a), a);
+    EXPECT_EQ(Joined(a, kNoCells), a);
+    EXPECT_EQ(Joined(a, {10, 1, 10, 1}), (CellSpan{2, 1, 10, 5}));
+    EXPECT_EQ(WidthOf(a), 3);
+    EXPECT_EQ(HeightOf(a), 3);
+    for (const CellPos corner : {CellPos{2, 3}, CellPos{4, 5}}) EXPECT_TRUE(Contains(a, corner));
+    for (const CellPos out : {CellPos{1, 3}, CellPos{5, 5}, CellPos{2, 6}})
+        EXPECT_FALSE(Contains(a, out));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Helpers of the tests of strokes, fills and gradients: a started state, pointer pixels of a
-// Cell, and the check that the Canvas and the Preview show the Picture.
+// Cell, a restart on another picture, and undo as the window does it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,15 +36,6 @@ inline void Restart(ShadingState& state, const Picture& picture) {
     state.picture = picture;
     state.history = History();
     RedrawPictureLater(state.picture, state.canvas, state.preview);
-}
-
-// The Canvas and the Preview are what a fresh drawing of the Picture gives.
-inline void ExpectDrawnFromThePicture(const ShadingState& state) {
-    static Image* const canvas = new Image(kCanvasWidth, kCanvasHeight);  // every pixel drawn
-    Image preview(kPreviewWidth, kPreviewHeight);
-    RedrawPictureNow(state.picture, *canvas, preview);
-    EXPECT_TRUE(state.canvas.image() == *canvas);
-    EXPECT_TRUE(state.preview == preview);
 }
 
 // Undoes the last step, redrawing what it wrote as the window does; false when nothing was.

@@ -12,6 +12,7 @@
 
 #include "engine/history.h"
 #include "shading_test_support.h"
+#include "test_support.h"
 
 namespace karvo {
 namespace {
@@ -160,7 +161,7 @@ TEST(Stroke, ASweepChangesEveryCellOfItsPathOnceHoweverFast) {
                 << sweep.what << ", tool " << tool.item;
             EXPECT_EQ(stored, path.size()) << sweep.what << ": a Cell stored twice";
         }
-        test::ExpectDrawnFromThePicture(*state);
+        EXPECT_TRUE(test::DrawnFromThePicture(*state));
     }
 }
 
@@ -316,7 +317,7 @@ TEST(Stroke, AStrokeIsOneStepOfUndo) {
     EXPECT_EQ(state->picture, afterFirst);
     ASSERT_TRUE(test::Undo(*state));
     EXPECT_EQ(state->picture, start);
-    test::ExpectDrawnFromThePicture(*state);
+    EXPECT_TRUE(test::DrawnFromThePicture(*state));
     // A new stroke after undo starts with nothing touched.
     stroke.press(*state, state->ramp, L, kLighten, PixelX(5), PixelY(3));
     stroke.end(*state);

@@ -1,19 +1,57 @@
-// Helpers shared by the unit tests: images as character grids, temporary folders, and a
-// small tmpfs for full-disk cases.
+// Helpers shared by every test program: short printing and comparisons of pictures, images
+// and bytes, images as character grids, temporary folders, and a small tmpfs for full-disk
+// cases.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "engine/blocks.h"
 #include "engine/image.h"
+#include "engine/shading_state.h"
 #include "engine/step_tiles.h"
 #include "model/cell.h"
 
+namespace karvo {
+
+// What gtest prints of these in a failure, in place of their bytes: a Cell as its Step and
+// four colours, the larger ones as a count of what is not zero, the first few, and a hash.
+void PrintTo(const Cell& cell, std::ostream* os);
+void PrintTo(const Picture& picture, std::ostream* os);
+void PrintTo(const Block& block, std::ostream* os);
+void PrintTo(const Image& image, std::ostream* os);
+
+}  // namespace karvo
+
 namespace karvo::test {
+
+// Comparisons whose failure names the first difference, both values there, and how many
+// differ: EXPECT_TRUE(test::SamePicture(a, b)).
+testing::AssertionResult SamePicture(const Picture& a, const Picture& b);
+testing::AssertionResult SameBlock(const Block& a, const Block& b);
+// Cells row by row, width to a row, so that a difference is named by its (x, y).
+testing::AssertionResult SameCells(std::span<const Cell> a, std::span<const Cell> b, int width);
+testing::AssertionResult SameImage(const Image& a, const Image& b);
+testing::AssertionResult SameBytes(std::span<const std::uint8_t> a,
+                                   std::span<const std::uint8_t> b);
+// Files by name, as a folder's names and bytes.
+testing::AssertionResult SameFiles(const std::map<std::string, std::vector<std::uint8_t>>& a,
+                                   const std::map<std::string, std::vector<std::uint8_t>>& b);
+
+// The Canvas a fresh drawing of the picture gives, every pixel drawn.
+std::unique_ptr<Image> CanvasOf(const Picture& picture);
+// The state's Preview, and its Canvas over Cell rows top..bottom, are what a fresh drawing of
+// its Picture gives.
+testing::AssertionResult DrawnFromThePicture(const ShadingState& state, int top = 0,
+                                             int bottom = kVisibleRows - 1);
 
 // Rows of the image region, one character per pixel, from a colour-to-character key;
 // colours missing from the key show as '?'.

@@ -232,10 +232,48 @@ TEST(ApplyAction, ABrushChangesEveryCellItCoversAsOneCellEvents) {
                 ApplyAction(*single, single->ramp, button, tool, 8 * p.x, 16 * p.y);
             }
             EXPECT_EQ(brushed->picture, single->picture) << "tool " << tool;
-            EXPECT_TRUE(brushed->canvas.image() == single->canvas.image()) << "tool " << tool;
+            EXPECT_TRUE(test::SameImage(brushed->canvas.image(), single->canvas.image()))
+                << "tool " << tool;
             EXPECT_EQ(out.stored.size(), tool == kPaint && button == R ? 0u : 12u * 8u);
         }
     }
+}
+
+// Every write goes through one writer: a few Cells drawn now, many left for their rows to be
+// drawn when shown, either way one undo step that draws as the picture does.
+TEST(CellWriter, DrawsByCountAndRecordsOneStep) {
+    const int most = static_cast<int>(kMostCellsDrawnNow);
+    struct Case {
+        int cells;  // row by row from (0, 0)
+        Drawing drawing;
+        bool drawnNow;
+    };
+    const Case cases[] = {{1, Drawing::BySize, true},
+                          {most, Drawing::BySize, true},
+                          {most + 1, Drawing::BySize, false},
+                          {5, Drawing::Later, false},
+                          {5000, Drawing::Now, true}};
+    for (const Case& c : cases) {
+        auto state = StartedState();
+        CellWriter writer(*state, {.drawing = c.drawing});
+        for (int i = 0; i < c.cells; ++i) writer.putStep({i % 80, i / 80}, 7);
+        const Written out = writer.finish();
+        EXPECT_EQ(out.drawnNow, c.drawnNow) << c.cells;
+        EXPECT_EQ(out.stored.size(), static_cast<std::size_t>(c.cells));
+        EXPECT_EQ(out.bounds, (CellSpan{0, 0, std::min(c.cells, 80) - 1, (c.cells - 1) / 80}));
+        EXPECT_TRUE(test::DrawnFromThePicture(*state)) << c.cells;
+        EXPECT_EQ(state->history.undoCount(), 1u);
+    }
+    // A Cell written with the values it holds is no write; an event's writer outside a
+    // stroke records nothing.
+    auto state = StartedState();
+    CellWriter same(*state);
+    same.put({3, 3}, Cell{});
+    EXPECT_TRUE(same.finish().empty());
+    CellWriter event(*state, {.ownStep = false});
+    event.put({3, 3}, Cell{4, 1, 2, 3, 4});
+    EXPECT_EQ(event.finish().stored, (std::vector<CellPos>{{3, 3}}));
+    EXPECT_EQ(state->history.undoCount(), 0u);
 }
 
 }  // namespace

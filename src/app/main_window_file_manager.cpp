@@ -1,7 +1,7 @@
-// A file opened from the file manager: karvo FILE once the folder's picture has loaded, or a
-// FILE handed over by a later start in this folder. A file manager starts the program in the
-// home folder, not the file's, and the next autosave writes the file's picture over that
-// folder's: so the picture it replaces is kept in a rescue copy first.
+// MainWindow's side of a file opened from the file manager: karvo FILE once the folder's picture
+// has loaded, or a FILE handed over by a later start in this folder. A file manager starts the
+// program in the home folder, not the file's, and the next autosave writes the file's picture over
+// that folder's: so the picture it replaces is kept in a rescue copy first.
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +26,11 @@ bool Blank(const Picture& picture) {
 }
 
 }  // namespace
+
+HandoffServer::Window MainWindow::handoffWindow() {
+    return {keeper_.locked(), [this] { return !finished_ && !keeper_.ended(); },
+            [this](const std::string& path) { return openFromFileManager(path); }};
+}
 
 bool MainWindow::openFromFileManager(const std::string& path) {
     if (finished_ || refused() || keeper_.ended()) return false;
@@ -63,7 +68,7 @@ void MainWindow::openWaitingFiles() {
 
 void MainWindow::openOverThePicture(const std::string& path) {
     interruptStroke();
-    layFloating();  // a floating block is part of the picture kept
+    session_->layFloating();  // a floating block is part of the picture kept
     const std::string name = std::filesystem::path(path).filename().string();
     std::string rescue;
     std::optional<Picture> before;

@@ -1,5 +1,5 @@
-// The window's side of the view: the zoom of the Canvas view, the keys that scroll it, a press
-// on the preview pane, the readout in the menu bar's corner, and the reference image.
+// MainWindow's view: the zoom of the Canvas view, the keys that scroll it, a press on the
+// preview pane, the readout in the menu bar's corner, and the reference image.
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -7,7 +7,6 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -38,10 +37,9 @@ class WheelBesideTheCanvas : public QObject {
         if (!(wheel->modifiers() & Qt::ControlModifier) && !canvas_->handOnReference()) {
             return false;
         }
-        QWheelEvent handed(canvas_->mapFrom(viewport_, wheel->position()),
-                           wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
-                           wheel->buttons(), wheel->modifiers(), wheel->phase(),
-                           wheel->inverted());
+        QWheelEvent handed(canvas_->mapFrom(viewport_, wheel->position()), wheel->globalPosition(),
+                           wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
+                           wheel->modifiers(), wheel->phase(), wheel->inverted());
         QCoreApplication::sendEvent(canvas_, &handed);
         return true;
     }
@@ -88,13 +86,6 @@ class SpaceBarWatch : public QObject {
     bool down_ = false;
 };
 
-QList<QKeySequence> WithKeys(QList<QKeySequence> keys, std::initializer_list<QKeySequence> more) {
-    for (const QKeySequence& k : more) {
-        if (!keys.contains(k)) keys.append(k);
-    }
-    return keys;
-}
-
 }  // namespace
 
 void MainWindow::buildView() {
@@ -111,7 +102,7 @@ void MainWindow::buildView() {
     widest.mirror = true;
     widest.smoothing = false;
     widest.zoom = kZoomLevels.front();
-    widest.selection = CellSpan{0, 0, kVisibleColumns - 1, kVisibleRows - 1};
+    widest.selection = kWholePicture;
     widest.referenceOpacity = 75;
     readout_->setMinimumWidth(
         readout_->fontMetrics().horizontalAdvance(QString::fromStdString(ReadoutText(widest))) +
@@ -119,64 +110,28 @@ void MainWindow::buildView() {
     readout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     menuBar()->setCornerWidget(readout_, Qt::TopRightCorner);
 
-    auto key = [this](const QList<QKeySequence>& keys, int id, int value = 0) {
-        auto* shortcut = new QShortcut(this);
-        shortcut->setKeys(keys);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, id, value] {
-            if (!keysIgnored()) route(Event{EventKind::Control, id, EventType::None, value});
-        });
-    };
-    key(WithKeys(QKeySequence::keyBindings(QKeySequence::ZoomIn),
-                 {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
-        kZoomKeyId, 1);
-    key(WithKeys(QKeySequence::keyBindings(QKeySequence::ZoomOut),
-                 {QKeySequence(Qt::CTRL | Qt::Key_Minus)}),
-        kZoomKeyId, -1);
-    key({QKeySequence(Qt::CTRL | Qt::Key_0)}, kZoomOneKeyId);
-    key({QKeySequence(Qt::Key_PageUp)}, kScrollKeyId, kPageUp);
-    key({QKeySequence(Qt::Key_PageDown)}, kScrollKeyId, kPageDown);
-    key({QKeySequence(Qt::Key_Home)}, kScrollKeyId, kToTheTop);
-    key({QKeySequence(Qt::Key_End)}, kScrollKeyId, kToTheEnd);
-    key({QKeySequence(Qt::Key_O)}, kReferenceOpacityKeyId);
-    key({QKeySequence(Qt::Key_R)}, kReferenceShownKeyId);
     scrollArea_->viewport()->installEventFilter(
         new WheelBesideTheCanvas(scrollArea_->viewport(), canvas_));
     qApp->installEventFilter(new SpaceBarWatch(
         this, [this] { return reference_->shown() && !keysIgnored(); },
         [this](bool held) {
-            route(Event{EventKind::Control, kSpaceBarId, EventType::None, held ? 1 : 0});
+            route(Event{EventKind::Control, kSpaceBarId,
+                        held ? EventType::KeyHeld : EventType::KeyLetGo});
         }));
     showReadout();
 }
 
 void MainWindow::viewEvent(const Event& e) {
-    if (e.kind == EventKind::Menu && e.source == kMenuReferenceImage) openReference();
-    if (e.kind == EventKind::Menu && e.source == kMenuDropReferenceImage) {
-        const QRect before = reference_->bounds();
-        reference_->drop();
-        holdReference(spaceHeld_);
-        referenceChanged(before);
-    }
-    if (e.kind != EventKind::Control) return;
     switch (e.source) {
-        case kZoomKeyId:
-            zoomTo(NextZoomLevel(zoomLevel_, e.x));
-            break;
-        case kZoomOneKeyId:
-            zoomTo(kOneToOneLevel);
-            break;
-        case kScrollKeyId:
-            scrollView(e.x);
+        case kZoomWheelId:
+            zoomBy(e.wheelSteps);
             break;
         case kPreviewPaneId:
             paneEvent(e);
             break;
         case kSpaceBarId:
-            holdReference(e.x != 0);
+            holdReference(e.type == EventType::KeyHeld);
             break;
-        case kReferenceShownKeyId:
-        case kReferenceOpacityKeyId:
         case kReferenceDragId:
         case kReferenceScaleId:
             referenceEvent(e);
@@ -184,6 +139,14 @@ void MainWindow::viewEvent(const Event& e) {
         default:
             break;
     }
+}
+
+void MainWindow::zoomBy(int levels) {
+    zoomTo(NextZoomLevel(zoomLevel_, levels));
+}
+
+void MainWindow::zoomToOne() {
+    zoomTo(kOneToOneLevel);
 }
 
 void MainWindow::zoomTo(int level) {
@@ -213,22 +176,20 @@ void MainWindow::zoomTo(int level) {
     showReadout();
 }
 
-void MainWindow::scrollView(int how) {
+void MainWindow::scrollView(ViewScroll how) {
     QScrollBar* bar = scrollArea_->verticalScrollBar();
     switch (how) {
-        case kPageUp:
+        case ViewScroll::PageUp:
             bar->triggerAction(QAbstractSlider::SliderPageStepSub);
             break;
-        case kPageDown:
+        case ViewScroll::PageDown:
             bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
             break;
-        case kToTheTop:
+        case ViewScroll::ToTheTop:
             bar->setValue(bar->minimum());
             break;
-        case kToTheEnd:
+        case ViewScroll::ToTheEnd:
             centreRow(RowsAfterCrop(state_->picture) - 1);
-            break;
-        default:
             break;
     }
 }
@@ -270,18 +231,32 @@ void MainWindow::openReference() {
     referenceChanged(before);
 }
 
+void MainWindow::dropReference() {
+    const QRect before = reference_->bounds();
+    reference_->drop();
+    holdReference(spaceHeld_);
+    referenceChanged(before);
+}
+
+void MainWindow::toggleReferenceShown() {
+    if (!reference_->loaded()) return;
+    reference_->setShown(!reference_->shown());
+    holdReference(spaceHeld_);
+    referenceChanged(reference_->bounds());
+}
+
+void MainWindow::cycleReferenceOpacity() {
+    if (!reference_->shown()) return;
+    const QRect before = reference_->bounds();
+    reference_->cycleOpacity();
+    referenceChanged(before);
+}
+
+// A drag or a wheel step with the space bar held.
 void MainWindow::referenceEvent(const Event& e) {
-    if (e.source == kReferenceShownKeyId && reference_->loaded()) {
-        reference_->setShown(!reference_->shown());
-        holdReference(spaceHeld_);
-        referenceChanged(reference_->bounds());
-    }
     if (!reference_->shown()) return;
     const QRect before = reference_->bounds();
     switch (e.source) {
-        case kReferenceOpacityKeyId:
-            reference_->cycleOpacity();
-            break;
         case kReferenceDragId:
             if (e.type != EventType::LeftPressed) {
                 reference_->moveBy(QPointF(QPoint(e.x, e.y) - referenceDragAt_));
@@ -294,7 +269,7 @@ void MainWindow::referenceEvent(const Event& e) {
             if (const std::optional<QPointF> pointer = canvas_->pointerPosition()) {
                 at = canvas_->canvasPointAt(*pointer);
             }
-            reference_->scaleAround(at, e.x);
+            reference_->scaleAround(at, e.wheelSteps);
             break;
         }
         default:
@@ -310,7 +285,7 @@ void MainWindow::holdReference(bool held) {
 
 void MainWindow::referenceChanged(const QRect& before) {
     canvas_->updateCanvasRect(before.united(reference_->bounds()));
-    dropReference_->setEnabled(reference_->loaded());
+    commands_.action(kMenuDropReferenceImage)->setEnabled(reference_->loaded());
     showReadout();
 }
 
@@ -318,11 +293,11 @@ void MainWindow::showReadout() {
     if (!readout_) return;  // before the view is built
     ReadoutState r;
     r.brushSize = state_->brush.size;
-    r.fill = fillMode_;
+    r.fill = session_->fillMode();
     r.mirror = state_->brush.mirror;
-    r.smoothing = smoothing_;
+    r.smoothing = session_->smoothing();
     r.zoom = canvas_->zoom();
-    r.selection = selection_;
+    r.selection = session_->selected();
     if (reference_->shown()) r.referenceOpacity = reference_->opacity();
     readout_->setText(QString::fromStdString(ReadoutText(r)));
 }

@@ -1,10 +1,10 @@
-// The routing table: every event the program reacts to passes here, through the rows in
-// their order, then the end test. Qt's own loop does the waiting.
+// MainWindow's routing table: every event the program reacts to passes here, through the
+// rows in their order, then the end test. Qt's own loop does the waiting. A menu item or a
+// key comes as its row of the command table (commands.cpp), whose handler runs first.
 #include <QComboBox>
 
 #include "app/ids.h"
 #include "app/main_window.h"
-#include "engine/tools.h"
 
 namespace karvo {
 
@@ -31,7 +31,8 @@ void MainWindow::route(const Event& event) {
 }
 
 void MainWindow::runRoutingTable(const Event& e) {
-    if (e.kind == EventKind::Menu) runMenuCommand(e.source);
+    // A menu item or a key: the row of the command table.
+    if (e.kind == EventKind::Command && e.command) e.command->run(*this);
 
     const bool control = e.kind == EventKind::Control;
     const bool canvas = control && e.source == kCanvasId;
@@ -49,43 +50,17 @@ void MainWindow::runRoutingTable(const Event& e) {
     if (canvas && (pressed || e.leftHeld || e.rightHeld)) beginStroke();
     // The tool: the brush's left action then its right action, a fill, select, the
     // gradient, or the floating block, each a class of its own (canvas_tools.cpp).
-    if (canvas && e.type != EventType::MiddlePressed) canvasEvent(e);
+    if (canvas && e.type != EventType::MiddlePressed) session_->canvasEvent(e);
     // Middle press: the Cell's Ramp and Step into the controls, unless a stroke is being made.
     if (canvas && e.type == EventType::MiddlePressed && !e.leftHeld && !e.rightHeld) {
         pickFromCell(e);
     }
     // Stroke ends: no button held any more on the Canvas.
     if (canvas && !e.leftHeld && !e.rightHeld) endStroke();
-    // Undo and redo keys; during a stroke they wait for its end.
-    if (control && (e.source == kUndoKeyId || e.source == kRedoKeyId)) {
-        const HistoryMove move = e.source == kUndoKeyId ? HistoryMove::Undo : HistoryMove::Redo;
-        // Ctrl+Z drops a gradient being dragged, or a floating block, and does nothing more.
-        if (move == HistoryMove::Undo && (dropDrag() || floating())) {
-            dropFloating();
-        } else if (strokeUnderWay()) {
-            waitingMoves_.push_back(move);
-        } else {
-            moveInHistory(move);
-        }
-    }
-    // Brush keys: one size larger or smaller, the mirror on or off.
-    if (control && (e.source == kBrushLargerKeyId || e.source == kBrushSmallerKeyId ||
-                    e.source == kMirrorKeyId)) {
-        changeBrush(e.source);
-    }
-    // Step keys: as a click on that tile of the strip. The gradient stays the tool: its
-    // Steps start from the strip's.
-    if (control && e.source == kStepKeyId) {
-        if (toolSelector()->currentIndex() != kGradient) toolSelector()->setCurrentIndex(kPaint);
-        state().selectedStep = e.x;
-        showSelectedStep();
-    }
-    // Tool keys: the item of the tool selector.
-    if (control && e.source == kToolKeyId) toolSelector()->setCurrentIndex(e.x);
     // Strip: any event of it chooses "paint" (unless the gradient is chosen), then the Step
     // under the pointer.
     if (control && e.source == kStepStripViewId) {
-        if (toolSelector()->currentIndex() != kGradient) toolSelector()->setCurrentIndex(kPaint);
+        choosePaintForAStep();
         selectStep();
     }
     // Colour selectors: any event of one reads the Ramp and rebuilds the tiles.
@@ -94,10 +69,9 @@ void MainWindow::runRoutingTable(const Event& e) {
     }
     // Side panel (wide layout): back on the first tab, the Step under the pointer again.
     if (control && e.source == kSidePanelId && sidePanel()) tabChanged();
-    // The view: zoom, the scrolling keys, a press on the pane, the reference image.
-    if (control || e.kind == EventKind::Menu) viewEvent(e);
-    // The blocks, the fill and the gradient's smoothing.
-    if (control && e.source >= kFillKeyId && e.source <= kPasteKeyId) blockKey(e.source, e.x);
+    // The view: the zoom's wheel, a press on the pane, the reference image's space bar,
+    // drag and wheel.
+    if (control) viewEvent(e);
     // Every turn: the pane follows the scroll.
     followScroll();
 

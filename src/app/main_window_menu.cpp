@@ -1,10 +1,10 @@
-// The commands of the "file" menu, by item id. A command the user chose that fails says so
-// in one message naming the file and the reason; cancels and successes stay silent.
+// MainWindow's "file" menu: what its commands do (the command table gives each its item,
+// label and key). A command the user chose that fails says so in one message naming the file
+// and the reason; cancels and successes stay silent.
 #include <QApplication>
 #include <QCursor>
 #include <filesystem>
 
-#include "app/ids.h"
 #include "app/layout.h"
 #include "app/main_window.h"
 #include "files/ansi_import.h"
@@ -18,9 +18,6 @@ namespace {
 
 const FileRequest kOpenRequest{"open file", "*.ast", "*.ast;;ANSI file (*.ans *.ANS)"};
 const FileRequest kSaveRequest{"save file", "*.ast", "*.ast"};
-
-static_assert(kExportFormats[0].name == "ans" && kExportFormats[0].menu.id == kMenuExportAnsi);
-static_assert(kExportFormats[1].name == "png" && kExportFormats[1].menu.id == kMenuExportPng);
 
 QString QStringOf(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -83,10 +80,11 @@ bool MainWindow::mayReplace(const std::string& path) {
 void MainWindow::exportAs(const ExportFormat& format) {
     // A snapshot is taken before the requester, as the window shows the picture now: with a
     // floating block laid, which stays floating.
-    const std::unique_ptr<Picture> laid = pictureAsLaid();
+    const std::unique_ptr<Picture> laid = session_->pictureAsLaid();
     const Picture& picture = laid ? *laid : state_->picture;
     Image snapshot;
-    if (format.needsCanvas) snapshot = laid ? canvasAsLaid(*laid) : state_->canvas.image();
+    if (format.needsCanvas)
+        snapshot = laid ? session_->canvasAsLaid(*laid) : state_->canvas.image();
     const QString answer =
         requesters_->saveFile({QStringOf(format.menu.title), QStringOf(format.menu.defaultFile),
                                QStringOf(format.menu.pattern)});
@@ -119,7 +117,7 @@ void MainWindow::openProject(const std::string& path) {
     reportFailure("could not open", path, opened.outcome);
     if (!opened.outcome || !opened.picture) return;
     state_->history.replaceAsStep(state_->picture, *opened.picture);
-    forgetTools();
+    session_->forget();
     redrawAll();
     if (opened.content == FileContent::AnsiArt) {
         const std::string note = AnsiReportText(MessageName(name), opened.report);
@@ -127,48 +125,41 @@ void MainWindow::openProject(const std::string& path) {
     }
 }
 
-void MainWindow::runMenuCommand(int item) {
-    // A floating block is never lost: what replaces the picture lays it first, and what
-    // writes the picture writes it as if laid, leaving it floating.
-    if (item == kMenuNew || item == kMenuOpen) layFloating();
-    switch (item) {
-        case kMenuNew:
-            newPicture();
-            break;
-        case kMenuOpen: {
-            const QString answer = requesters_->openFile(kOpenRequest);
-            if (answer.isEmpty()) return;
-            openProject(answer.toStdString());
-            break;
-        }
-        case kMenuSave: {
-            const QString answer = requesters_->saveFile(kSaveRequest);
-            if (answer.isEmpty()) return;
-            const std::string path = Answered(answer, kProjectExtension);
-            if (!mayReplace(path)) return;
-            const std::unique_ptr<Picture> laid = pictureAsLaid();
-            const FileOutcome saved = SaveProject(path, laid ? *laid : state_->picture);
-            keeper_.noteOwnWrite(path);  // saved as autosave.ast, it is no change on disk
-            reportFailure("could not save", path, saved);
-            break;
-        }
-        case kMenuQuit:
-            quitFlag_ = true;
-            break;
-        case kMenuAbout:
-            requesters_->message(kAboutTitle, AboutText().replace('\r', '\n'));
-            break;
-        case kMenuEraseTemporaryFile: {
-            const std::string path = AutosavePath();
-            std::error_code error;
-            if (!std::filesystem::remove(path, error) && error) {
-                reportFailure("could not erase", path, FileOutcome::Failure(error.message()));
-            }
-            break;
-        }
-        default:
-            if (const ExportFormat* format = FindExportMenuItem(item)) exportAs(*format);
-            break;
+// A floating block is never lost: what replaces the picture lays it first, and what writes
+// the picture writes it as if laid, leaving it floating.
+
+void MainWindow::newPicture() {
+    session_->layFloating();
+    session_->newPicture();
+}
+
+void MainWindow::openFile() {
+    session_->layFloating();
+    const QString answer = requesters_->openFile(kOpenRequest);
+    if (answer.isEmpty()) return;
+    openProject(answer.toStdString());
+}
+
+void MainWindow::saveFile() {
+    const QString answer = requesters_->saveFile(kSaveRequest);
+    if (answer.isEmpty()) return;
+    const std::string path = Answered(answer, kProjectExtension);
+    if (!mayReplace(path)) return;
+    const std::unique_ptr<Picture> laid = session_->pictureAsLaid();
+    const FileOutcome saved = SaveProject(path, laid ? *laid : state_->picture);
+    keeper_.noteOwnWrite(path);  // saved as autosave.ast, it is no change on disk
+    reportFailure("could not save", path, saved);
+}
+
+void MainWindow::about() {
+    requesters_->message(kAboutTitle, AboutText().replace('\r', '\n'));
+}
+
+void MainWindow::eraseTemporaryFile() {
+    const std::string path = AutosavePath();
+    std::error_code error;
+    if (!std::filesystem::remove(path, error) && error) {
+        reportFailure("could not erase", path, FileOutcome::Failure(error.message()));
     }
 }
 

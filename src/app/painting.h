@@ -1,0 +1,19 @@
+// Small drawing helpers shared by the Canvas view, the image views and the tools' overlays.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include "engine/image.h"
+
+class QPainter;
+
+namespace karvo {
+
+// A QImage over the Image's own buffer; valid while the Image keeps its size.
+QImage QImageOver(const Image& image);
+
+// White inside black, so that it shows on any Step.
+void PaintOutline(QPainter& painter, const QRect& rect);
+
+}  // namespace karvo
