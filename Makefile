@@ -8,7 +8,7 @@ BUILD_PACKAGES := cmake make g++ pkg-config qt6-base-dev libgl-dev libpng-dev zl
 PACKAGE_PACKAGES := dpkg-dev file lintian appstream desktop-file-utils shared-mime-info man-db
 TEST_PACKAGES := googletest libgtest-dev libx11-dev xvfb xauth xdotool xclip $(PACKAGE_PACKAGES)
 BENCH_PACKAGES := libbenchmark-dev bc
-COMPARE_PACKAGES := imagemagick hyperfine python3
+COMPARE_PACKAGES := imagemagick hyperfine python3 python3-skimage python3-numpy python3-pil chafa
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The cross compilers, wine, makensis and the host Qt of the Windows build, as its script has them.
 WINDOWS_PACKAGES := $(shell tools/windows/build-deps --packages)

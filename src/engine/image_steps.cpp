@@ -1,0 +1,507 @@
+#include "engine/image_steps.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "model/palette.h"
+#include "model/shade_masks.h"
+#include "model/step.h"
+
+namespace karvo {
+namespace {
+
+constexpr int kCanvasPixelsWide = kVisibleColumns * kTileWidth;  // 640
+constexpr int kCellPixels = kTileWidth * kTileHeight;            // 128
+// A Cell's colour is kept as the sum of its 128 pixels: channel values in 1/128.
+constexpr int kSumMax = 255 * kCellPixels;
+
+// sRGB value to linear light, times 2^20, from the sRGB curve rounded once (a table, so no
+// maths library decides the last bit).
+constexpr std::array<std::int32_t, 257> kLinear = {
+    0,       318,     637,     955,     1273,   1591,   1910,   2228,   2546,    2864,    3183,
+    3509,    3855,    4220,    4605,    5009,   5433,   5878,   6343,   6828,    7335,    7863,
+    8413,    8984,    9578,    10193,   10832,  11492,  12176,  12883,  13614,   14368,   15145,
+    15947,   16773,   17624,   18499,   19399,  20324,  21274,  22250,  23251,   24278,   25331,
+    26410,   27516,   28648,   29807,   30993,  32205,  33445,  34713,  36008,   37331,   38681,
+    40060,   41467,   42903,   44367,   45860,  47381,  48932,  50512,  52121,   53760,   55428,
+    57127,   58855,   60613,   62402,   64221,  66071,  67951,  69862,  71805,   73778,   75783,
+    77819,   79886,   81985,   84117,   86280,  88475,  90702,  92962,  95254,   97579,   99937,
+    102328,  104751,  107208,  109698,  112222, 114779, 117370, 119994, 122653,  125345,  128072,
+    130833,  133628,  136458,  139323,  142222, 145156, 148125, 151130, 154169,  157244,  160355,
+    163501,  166683,  169900,  173154,  176443, 179769, 183131, 186530, 189964,  193436,  196944,
+    200489,  204072,  207691,  211347,  215041, 218772, 222540, 226346, 230190,  234071,  237991,
+    241948,  245944,  249978,  254050,  258161, 262310, 266498, 270724, 274990,  279294,  283637,
+    288020,  292442,  296903,  301404,  305944, 310523, 315143, 319802, 324502,  329241,  334021,
+    338840,  343700,  348601,  353542,  358523, 363546, 368609, 373713, 378858,  384044,  389271,
+    394539,  399849,  405201,  410594,  416028, 421504, 427022, 432582, 438184,  443828,  449515,
+    455243,  461014,  466827,  472683,  478582, 484523, 490507, 496534, 502604,  508717,  514873,
+    521072,  527315,  533601,  539930,  546303, 552720, 559181, 565685, 572234,  578826,  585462,
+    592143,  598868,  605637,  612451,  619309, 626211, 633159, 640151, 647188,  654270,  661397,
+    668569,  675786,  683048,  690356,  697709, 705108, 712552, 720042, 727577,  735159,  742786,
+    750459,  758178,  765944,  773755,  781613, 789517, 797468, 805465, 813509,  821599,  829736,
+    837920,  846151,  854429,  862753,  871125, 879545, 888011, 896525, 905086,  913695,  922351,
+    931055,  939807,  948606,  957453,  966349, 975292, 984283, 993323, 1002411, 1011547, 1020731,
+    1029964, 1039246, 1048576, 1048576,
+};
+
+// A channel sum (0..32640) to linear light times 2^20, between the table's entries.
+std::int64_t LinearOfSum(std::int32_t sum) {
+    const std::int32_t i = sum >> 7, frac = sum & 127;
+    return kLinear[i] + (((kLinear[i + 1] - kLinear[i]) * static_cast<std::int64_t>(frac)) >> 7);
+}
+
+// The largest y with y^3 <= n, bit by bit.
+std::int64_t IntegerCubeRoot(std::uint64_t n) {
+    std::uint64_t y = 0;
+    for (int s = 63; s >= 0; s -= 3) {
+        y <<= 1;
+        const std::uint64_t b = 3 * y * (y + 1) + 1;
+        if ((n >> s) >= b) {
+            n -= b << s;
+            ++y;
+        }
+    }
+    return static_cast<std::int64_t>(y);
+}
+
+// CIELAB's f of a ratio to the white point, both times 2^20.
+std::int64_t LabF(std::int64_t t) {
+    constexpr std::int64_t kKnee = 9287;  // (6/29)^3 x 2^20
+    if (t <= kKnee) return t * 841 / 108 + (std::int64_t{4} << 20) / 29;
+    return IntegerCubeRoot(static_cast<std::uint64_t>(t) << 40);
+}
+
+// CIELAB (D65) in 1/64 units.
+struct Lab {
+    std::int32_t l = 0, a = 0, b = 0;
+};
+
+// The CIELAB colour of mean sRGB values given as sums of 128 pixels, as if the mean were a
+// colour of its own: the sRGB values are averaged first, as the eye sees them from afar.
+Lab LabOfSums(std::int32_t red, std::int32_t green, std::int32_t blue) {
+    const std::int64_t r = LinearOfSum(std::clamp(red, 0, kSumMax));
+    const std::int64_t g = LinearOfSum(std::clamp(green, 0, kSumMax));
+    const std::int64_t b = LinearOfSum(std::clamp(blue, 0, kSumMax));
+    // sRGB to XYZ, each row divided by the white point's, times 2^14.
+    const std::int64_t x = (7110 * r + 6164 * g + 3110 * b) >> 14;
+    const std::int64_t y = (3484 * r + 11718 * g + 1182 * b) >> 14;
+    const std::int64_t z = (291 * r + 1795 * g + 14298 * b) >> 14;
+    const std::int64_t fx = LabF(x), fy = LabF(y), fz = LabF(z);
+    return {static_cast<std::int32_t>((116 * fy - (std::int64_t{16} << 20)) >> 14),
+            static_cast<std::int32_t>((500 * (fx - fy)) >> 14),
+            static_cast<std::int32_t>((200 * (fy - fz)) >> 14)};
+}
+
+std::int64_t Distance2(const Lab& p, const Lab& q) {
+    const std::int64_t dl = p.l - q.l, da = p.a - q.a, db = p.b - q.b;
+    return dl * dl + da * da + db * db;
+}
+
+// One way a Cell can look and the Cell that shows it.
+struct Look {
+    std::int32_t sum[3];  // its 128 pixels' sums, as drawn
+    Lab lab;
+    Cell cell;
+};
+
+int ChannelOf(Colour c, int channel) {
+    return static_cast<int>((c >> (8 * channel)) & 255u);
+}
+
+// The pixels of the Level's mask that show the second colour: 0, 32, 64 or 96.
+constexpr int SecondPixels(int level) {
+    int n = 0;
+    for (int y = 0; y < kTileHeight; ++y) {
+        for (int x = 0; x < kTileWidth; ++x) n += ShadeMaskBit(level, x, y) ? 1 : 0;
+    }
+    return n;
+}
+constexpr std::array<int, kLevelCount> kSecondPixels = {SecondPixels(0), SecondPixels(1),
+                                                        SecondPixels(2), SecondPixels(3)};
+
+Look MakeLook(Colour first, Colour second, int level, const Cell& cell) {
+    Look look{};
+    const int n = kSecondPixels[static_cast<std::size_t>(level)];
+    for (int ch = 0; ch < 3; ++ch) {
+        look.sum[ch] = ChannelOf(first, ch) * (kCellPixels - n) + ChannelOf(second, ch) * n;
+    }
+    look.lab = LabOfSums(look.sum[0], look.sum[1], look.sum[2]);
+    look.cell = cell;
+    return look;
+}
+
+// The next Palette colour down and up in lightness with the same hue: the bright colours
+// 9..14 over the dark ones 1..6, and the greys black, dark grey, light grey, white.
+constexpr std::array<int, kPaletteSize> kDarker = {0, 0, 0, 0, 0, 0, 0, 8, 0, 1, 2, 3, 4, 5, 6, 7};
+constexpr std::array<int, kPaletteSize> kLighter = {8, 9,  10, 11, 12, 13, 14, 15,
+                                                    7, 15, 15, 15, 15, 15, 15, 15};
+
+// The Palette's colours from dark to light (CIELAB L*), ties in index order.
+std::array<int, kPaletteSize> PaletteByLightness() {
+    std::array<int, kPaletteSize> order{};
+    std::array<std::int32_t, kPaletteSize> lightness{};
+    for (int i = 0; i < kPaletteSize; ++i) {
+        order[i] = i;
+        const Colour c = kPalette[i];
+        lightness[i] = LabOfSums(ChannelOf(c, 0) * kCellPixels, ChannelOf(c, 1) * kCellPixels,
+                                 ChannelOf(c, 2) * kCellPixels)
+                           .l;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int p, int q) { return lightness[p] < lightness[q]; });
+    return order;
+}
+
+Cell CellOf(int step, int a, int b, int c, int d) {
+    return {step, static_cast<std::int32_t>(kPalette[a]), static_cast<std::int32_t>(kPalette[b]),
+            static_cast<std::int32_t>(kPalette[c]), static_cast<std::int32_t>(kPalette[d])};
+}
+
+// Every look of the 16 colours, each the Cell of one fixed rule, whatever the window's Ramp:
+// a look of a darker colour P and a lighter colour Q (by L*), with Q on a quarter, a half or
+// three quarters of the pixels, is Step 5, 6 or 7 of the Ramp (darker(P), P, Q, lighter(Q));
+// a solid colour P is Step 4 of (darker(P), P, lighter(P), lighter(lighter(P))). darker and
+// lighter keep the hue (light blue <-> blue, the greys in turn) and end at black and white,
+// so "lighten" goes on towards Q and then white, "darken" towards P and then black.
+std::vector<Look> AllLooks() {
+    const std::array<int, kPaletteSize> order = PaletteByLightness();
+    std::vector<Look> looks;
+    for (int p = 0; p < kPaletteSize; ++p) {
+        const int up = kLighter[p];
+        looks.push_back(
+            MakeLook(kPalette[p], kPalette[p], 0, CellOf(4, kDarker[p], p, up, kLighter[up])));
+    }
+    for (int i = 0; i < kPaletteSize; ++i) {
+        for (int j = i + 1; j < kPaletteSize; ++j) {
+            const int dark = order[i], light = order[j];
+            for (int level = 1; level < kLevelCount; ++level) {
+                looks.push_back(
+                    MakeLook(kPalette[dark], kPalette[light], level,
+                             CellOf(4 + level, kDarker[dark], dark, light, kLighter[light])));
+            }
+        }
+    }
+    return looks;
+}
+
+// The twelve Steps of one Ramp.
+std::vector<Look> RampLooks(const std::array<int, 4>& indexes) {
+    std::array<int, 4> at{};
+    for (int i = 0; i < 4; ++i) at[i] = std::clamp(indexes[i], 0, kPaletteSize - 1);
+    Ramp ramp;
+    for (int i = 0; i < 4; ++i) ramp.colours[i] = kPalette[at[i]];
+    std::vector<Look> looks;
+    for (int step = 0; step < kStepCount; ++step) {
+        const StepColours pair = ColoursOfStep(step, ramp);
+        looks.push_back(MakeLook(pair.first, pair.second, LevelOf(step),
+                                 CellOf(step, at[0], at[1], at[2], at[3])));
+    }
+    return looks;
+}
+
+int Nearest(const std::vector<Look>& looks, const Lab& lab) {
+    int best = 0;
+    std::int64_t bestDistance = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        const std::int64_t d = Distance2(looks[i].lab, lab);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+// Thresholds of the 4 x 4 ordered pattern, in sixteenths.
+constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+// The look for a Cell of colour sum under the ordered pattern at (x, y): the nearest look a,
+// or another look b where the colour lies between the two, as often as it lies towards b.
+// b is the look whose mix with a comes nearest the colour, the mix's own spread counted too
+// (at a quarter, as a 2 x 2 block of Cells sees it), so that far looks are not mixed in.
+int OrderedLook(const std::vector<Look>& looks, const std::int32_t* sum, int x, int y) {
+    const int a = Nearest(looks, LabOfSums(sum[0], sum[1], sum[2]));
+    const Look& la = looks[static_cast<std::size_t>(a)];
+    std::int64_t toA[3];
+    std::int64_t bestCost = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+        toA[ch] = sum[ch] - la.sum[ch];
+        bestCost += 4 * toA[ch] * toA[ch];
+    }
+    bestCost *= 256;  // costs in 1/256, the share's unit
+    int best = a;
+    std::int64_t bestShare = 0;
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        const Look& lb = looks[i];
+        std::int64_t dot = 0, len = 0, ab[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            ab[ch] = lb.sum[ch] - la.sum[ch];
+            dot += toA[ch] * ab[ch];
+            len += ab[ch] * ab[ch];
+        }
+        if (len == 0 || dot <= 0) continue;
+        // The share of b, 0..256, and the mix's distance from the colour and its spread.
+        const std::int64_t share = std::min<std::int64_t>(256, dot * 256 / len);
+        std::int64_t miss = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+            const std::int64_t d = toA[ch] * 256 - share * ab[ch];
+            miss += (d / 256) * (d / 256);
+        }
+        const std::int64_t cost = 4 * miss * 256 + share * (256 - share) / 256 * len;
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = static_cast<int>(i);
+            bestShare = share;
+        }
+    }
+    return bestShare > (kBayer[y & 3][x & 3] * 2 + 1) * 8 ? best : a;
+}
+
+// Diffusion: how much of a Cell's colour error goes on (in sixteenths), and its limit a
+// channel (in sRGB values). Damped and limited so that an error no look can take up (a
+// colour outside the Ramp) does not grow into streaks.
+constexpr int kCarried = 12;
+constexpr int kCarriedLimit = 16 * kCellPixels;
+// A look is also weighed by how its difference to the Cells chosen before (behind and above)
+// matches the image's own difference there, a squared CIE76 distance at full weight where
+// the image is flat, and at half weight where the Cell differs from its four neighbours by
+// kActivity (squared CIE76) on average, less beyond: an edge or a flat area keeps its shape,
+// while texture takes the error up.
+constexpr std::int64_t kActivity = 2 * 64 * 64;
+
+// How the Cell at (x, y) differs from its neighbours in the image, on average.
+std::int64_t Activity(const std::vector<Lab>& labs, int columns, int rows, int x, int y) {
+    std::int64_t total = 0;
+    int n = 0;
+    const int around[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+    for (const auto& [ax, ay] : around) {
+        if (ax < 0 || ax >= columns || ay < 0 || ay >= rows) continue;
+        total += Distance2(labs[static_cast<std::size_t>(y) * columns + x],
+                           labs[static_cast<std::size_t>(ay) * columns + ax]);
+        ++n;
+    }
+    return n > 0 ? total / n : 0;
+}
+
+std::vector<Cell> DiffusedSteps(const std::vector<Look>& looks, std::span<const CellSum> sums,
+                                int columns, int rows, std::span<const std::uint8_t> include) {
+    const std::size_t count = static_cast<std::size_t>(columns) * rows;
+    auto at = [&](int x, int y) { return static_cast<std::size_t>(y) * columns + x; };
+    auto included = [&](int x, int y) { return include.empty() || include[at(x, y)] != 0; };
+    std::vector<Cell> cells(count);
+    std::vector<Lab> labs(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        labs[i] = LabOfSums(sums[i].red, sums[i].green, sums[i].blue);
+    }
+    std::vector<int> chosen(count, -1);
+    // Errors carried into this row and the next, with a Cell of margin on either side.
+    std::vector<std::int32_t> errors[2] = {std::vector<std::int32_t>((columns + 2) * 3, 0),
+                                           std::vector<std::int32_t>((columns + 2) * 3, 0)};
+    for (int y = 0; y < rows; ++y) {
+        std::vector<std::int32_t>& here = errors[y & 1];
+        std::vector<std::int32_t>& next = errors[(y + 1) & 1];
+        std::fill(next.begin(), next.end(), 0);
+        // Every other row right to left, so no direction leaves a grain.
+        const bool backwards = (y & 1) != 0;
+        const int dir = backwards ? -1 : 1;
+        for (int i = 0; i < columns; ++i) {
+            const int x = backwards ? columns - 1 - i : i;
+            if (!included(x, y)) continue;
+            const CellSum& s = sums[at(x, y)];
+            const std::int32_t own[3] = {s.red, s.green, s.blue};
+            std::int32_t target[3];
+            for (int ch = 0; ch < 3; ++ch) {
+                const std::int32_t e = here[(x + 1) * 3 + ch] * kCarried / 16;
+                target[ch] = own[ch] + std::clamp(e, -kCarriedLimit, kCarriedLimit);
+            }
+            const Lab wanted = LabOfSums(target[0], target[1], target[2]);
+            const Lab& self = labs[at(x, y)];
+            const std::int64_t activity = Activity(labs, columns, rows, x, y);
+            // The neighbours chosen before, with the image's difference to each.
+            struct Before {
+                const Lab* look;
+                Lab imageDiff;
+            };
+            Before before[2];
+            int nBefore = 0;
+            const int behind[2][2] = {{x - dir, y}, {x, y - 1}};
+            for (const auto& [bx, by] : behind) {
+                if (bx < 0 || bx >= columns || by < 0 || chosen[at(bx, by)] < 0) continue;
+                const Lab& other = labs[at(bx, by)];
+                before[nBefore++] = {&looks[static_cast<std::size_t>(chosen[at(bx, by)])].lab,
+                                     {self.l - other.l, self.a - other.a, self.b - other.b}};
+            }
+            int look = 0;
+            std::int64_t bestCost = std::numeric_limits<std::int64_t>::max();
+            for (std::size_t c = 0; c < looks.size(); ++c) {
+                const Lab& l = looks[c].lab;
+                std::int64_t shape = 0;
+                for (int k = 0; k < nBefore; ++k) {
+                    const Lab& o = *before[k].look;
+                    shape += Distance2({l.l - o.l, l.a - o.a, l.b - o.b}, before[k].imageDiff);
+                }
+                const std::int64_t cost =
+                    Distance2(l, wanted) + shape * kActivity / (activity + kActivity);
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    look = static_cast<int>(c);
+                }
+            }
+            chosen[at(x, y)] = look;
+            cells[at(x, y)] = looks[static_cast<std::size_t>(look)].cell;
+            // Floyd and Steinberg's shares: ahead 7, behind below 3, below 5, ahead below 1.
+            struct Share {
+                int dx, dy, weight;
+            };
+            constexpr Share kShares[4] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
+            std::int64_t error[3];
+            for (int ch = 0; ch < 3; ++ch) {
+                error[ch] = target[ch] - looks[static_cast<std::size_t>(look)].sum[ch];
+            }
+            for (const Share& sh : kShares) {
+                const int nx = x + sh.dx * dir, ny = y + sh.dy;
+                if (nx < 0 || nx >= columns || ny >= rows || !included(nx, ny)) continue;
+                std::vector<std::int32_t>& row = sh.dy == 0 ? here : next;
+                for (int ch = 0; ch < 3; ++ch) {
+                    row[(nx + 1) * 3 + ch] += static_cast<std::int32_t>(error[ch] * sh.weight / 16);
+                }
+            }
+        }
+    }
+    return cells;
+}
+
+}  // namespace
+
+ImageFit FitImage(int width, int height) {
+    const std::int64_t w = std::max(width, 1), h = std::max(height, 1);
+    // floor(h x 40 / w + 0.5) = floor((80 h + w) / 2 w)
+    const std::int64_t rows = (80 * h + w) / (2 * w);
+    ImageFit fit;
+    fit.rows = static_cast<int>(std::clamp<std::int64_t>(rows, 1, kVisibleRows));
+    fit.rowsCut = static_cast<int>(std::max<std::int64_t>(rows - kVisibleRows, 0));
+    fit.sourceRowsKept =
+        fit.rowsCut > 0 ? static_cast<int>(std::min<std::int64_t>(25 * w, h)) : static_cast<int>(h);
+    return fit;
+}
+
+namespace {
+
+// The weights of the source pixels 0..from-1 in each of the to output pixels: output pixel o
+// covers [o from, (o + 1) from) and source pixel i covers [i to, (i + 1) to), in units of
+// 1 / (from to); each output's weights sum to from.
+struct Span {
+    int first = 0;  // the first source pixel
+    std::vector<std::int32_t> weights;
+};
+
+std::vector<Span> BoxSpans(int from, int to) {
+    std::vector<Span> spans(static_cast<std::size_t>(to));
+    for (int o = 0; o < to; ++o) {
+        const std::int64_t begin = static_cast<std::int64_t>(o) * from;
+        const std::int64_t end = begin + from;
+        Span& span = spans[static_cast<std::size_t>(o)];
+        span.first = static_cast<int>(begin / to);
+        for (std::int64_t i = span.first; i * to < end; ++i) {
+            const std::int64_t lo = std::max(begin, i * to), hi = std::min(end, (i + 1) * to);
+            span.weights.push_back(static_cast<std::int32_t>(hi - lo));
+        }
+    }
+    return spans;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ScaleToCanvas(const RgbView& image, const ImageFit& fit) {
+    const int width = image.width;
+    const int keptRows = std::min(fit.sourceRowsKept, image.height);
+    const int outRows = fit.rows * kTileHeight;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(kCanvasPixelsWide) * 3 * outRows);
+    if (width < 1 || keptRows < 1) return out;
+    const std::vector<Span> across = BoxSpans(width, kCanvasPixelsWide);
+    const std::vector<Span> down = BoxSpans(keptRows, outRows);
+    // One source row scaled across, channel sums over weights that total width; the last one
+    // made is kept, since one source row may serve several output rows.
+    std::vector<std::uint32_t> acrossRow(kCanvasPixelsWide * 3);
+    int acrossRowOf = -1;
+    std::vector<std::uint64_t> sums(kCanvasPixelsWide * 3);
+    const std::uint64_t total = static_cast<std::uint64_t>(width) * keptRows;
+    for (int oy = 0; oy < outRows; ++oy) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const Span& rowSpan = down[static_cast<std::size_t>(oy)];
+        for (std::size_t k = 0; k < rowSpan.weights.size(); ++k) {
+            const int sy = rowSpan.first + static_cast<int>(k);
+            if (sy != acrossRowOf) {
+                const std::uint8_t* src = image.data + image.stride * sy;
+                for (int ox = 0; ox < kCanvasPixelsWide; ++ox) {
+                    const Span& colSpan = across[static_cast<std::size_t>(ox)];
+                    std::uint32_t r = 0, g = 0, b = 0;
+                    const std::uint8_t* p = src + 3 * colSpan.first;
+                    for (std::int32_t wgt : colSpan.weights) {
+                        r += static_cast<std::uint32_t>(wgt) * p[0];
+                        g += static_cast<std::uint32_t>(wgt) * p[1];
+                        b += static_cast<std::uint32_t>(wgt) * p[2];
+                        p += 3;
+                    }
+                    acrossRow[3 * ox] = r;
+                    acrossRow[3 * ox + 1] = g;
+                    acrossRow[3 * ox + 2] = b;
+                }
+                acrossRowOf = sy;
+            }
+            const std::uint64_t wgt = static_cast<std::uint64_t>(rowSpan.weights[k]);
+            for (int i = 0; i < kCanvasPixelsWide * 3; ++i) sums[i] += wgt * acrossRow[i];
+        }
+        std::uint8_t* dst = out.data() + static_cast<std::size_t>(oy) * kCanvasPixelsWide * 3;
+        for (int i = 0; i < kCanvasPixelsWide * 3; ++i) {
+            dst[i] = static_cast<std::uint8_t>((sums[i] + total / 2) / total);
+        }
+    }
+    return out;
+}
+
+std::vector<CellSum> SumCells(const RgbView& pixels, int columns, int rows) {
+    std::vector<CellSum> sums(static_cast<std::size_t>(columns) * rows);
+    for (int y = 0; y < rows * kTileHeight; ++y) {
+        const std::uint8_t* p = pixels.data + pixels.stride * y;
+        CellSum* row = sums.data() + static_cast<std::size_t>(y / kTileHeight) * columns;
+        for (int x = 0; x < columns * kTileWidth; ++x, p += 3) {
+            CellSum& s = row[x / kTileWidth];
+            s.red += p[0];
+            s.green += p[1];
+            s.blue += p[2];
+        }
+    }
+    return sums;
+}
+
+std::vector<Cell> StepsFromSums(std::span<const CellSum> sums, int columns, int rows,
+                                const ImageStepsOptions& options,
+                                std::span<const std::uint8_t> include) {
+    const std::vector<Look> looks = options.ramp ? RampLooks(*options.ramp) : AllLooks();
+    if (options.dither == Dither::Diffusion)
+        return DiffusedSteps(looks, sums, columns, rows, include);
+    std::vector<Cell> cells(static_cast<std::size_t>(columns) * rows);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * columns + x;
+            if (!include.empty() && include[i] == 0) continue;
+            const CellSum& s = sums[i];
+            const std::int32_t sum[3] = {s.red, s.green, s.blue};
+            const int look = options.dither == Dither::Ordered
+                                 ? OrderedLook(looks, sum, x, y)
+                                 : Nearest(looks, LabOfSums(s.red, s.green, s.blue));
+            cells[i] = looks[static_cast<std::size_t>(look)].cell;
+        }
+    }
+    return cells;
+}
+
+std::vector<Cell> ImageToSteps(const RgbView& pixels, int columns, int rows,
+                               const ImageStepsOptions& options) {
+    const std::vector<CellSum> sums = SumCells(pixels, columns, rows);
+    return StepsFromSums(sums, columns, rows, options);
+}
+
+}  // namespace karvo
