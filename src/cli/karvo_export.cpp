@@ -1,16 +1,12 @@
 // karvo-export: writes the ANSI file, the PNG image, the terminal text or the project file of
 // projects and ANSI art without a window, through the same readers, renderer and writers as
 // the program's menu.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCommandLineParser>
 #include <QThread>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -24,11 +20,14 @@
 #include <thread>
 #include <vector>
 
+#include "cli/arguments.h"
+#include "cli/interrupts.h"
 #include "engine/render.h"
 #include "engine/step_tiles.h"
 #include "files/ansi_import.h"
 #include "files/export_formats.h"
 #include "files/file_names.h"
+#include "files/file_system.h"
 #include "files/picture_file.h"
 #include "files/sauce.h"
 #include "files/standard_streams.h"
@@ -149,7 +148,7 @@ bool Usage(const std::string& problem) {
 }
 
 std::string Text(const QString& s) {
-    return s.toLocal8Bit().toStdString();
+    return NameBytes(s);
 }
 
 bool ParseFormats(const QStringList& values, Options& o) {
@@ -199,7 +198,7 @@ constexpr std::pair<char, std::string_view> kValueOptions[] = {
 // What argument i is: the long name of the option whose value it is ("title" for "--title X"
 // or "--title=X"), "-" for an option itself, empty for an input. It tells what to say of a
 // bad argument.
-std::string_view RoleOf(char** argv, int i) {
+std::string_view RoleOf(const Arguments& argv, int i) {
     std::string_view pending;
     for (int n = 1; n <= i; ++n) {
         const std::string_view a = argv[n];
@@ -226,9 +225,9 @@ std::string_view RoleOf(char** argv, int i) {
 
 // An argument that does not come back byte for byte from Qt's text: a usage error that says
 // what it is and what to do.
-bool NotInTheEncoding(char** argv, int i) {
+bool NotInTheEncoding(const Arguments& argv, int i) {
     std::string shown;
-    for (const char* c = argv[i]; *c; ++c) {
+    for (const char* c = argv[i].c_str(); *c; ++c) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(*c));
         shown += static_cast<unsigned char>(*c) < 0x80 ? std::string(1, *c) : hex;
@@ -245,118 +244,154 @@ bool NotInTheEncoding(char** argv, int i) {
     return Usage(argument + " is not in this system's character encoding" + advice);
 }
 
-// Fills o from the arguments; false on a usage error (already reported). help or version
-// are set when asked for.
-bool Parse(int argc, char** argv, Options& o, bool& help, bool& version) {
+// The options karvo-export takes, and Qt's parser of them.
+struct CommandLine {
+    const QCommandLineOption format = QCommandLineOption({"f", "format"}, "", "FORMAT");
+    const QCommandLineOption output = QCommandLineOption({"o", "output"}, "", "PATH");
+    const QCommandLineOption layout = QCommandLineOption("layout", "", "LAYOUT");
+    const QCommandLineOption crop = QCommandLineOption("crop");
+    const QCommandLineOption sauce = QCommandLineOption("sauce");
+    const QCommandLineOption title = QCommandLineOption("title", "", "TEXT");
+    const QCommandLineOption author = QCommandLineOption("author", "", "TEXT");
+    const QCommandLineOption group = QCommandLineOption("group", "", "TEXT");
+    const QCommandLineOption jobs = QCommandLineOption({"j", "jobs"}, "", "N");
+    const QCommandLineOption help = QCommandLineOption(QStringList{"h", "help"});
+    const QCommandLineOption version = QCommandLineOption("version");
     QCommandLineParser parser;
-    const QCommandLineOption format({"f", "format"}, "", "FORMAT");
-    const QCommandLineOption output({"o", "output"}, "", "PATH");
-    const QCommandLineOption layout("layout", "", "LAYOUT");
-    const QCommandLineOption crop("crop");
-    const QCommandLineOption sauce("sauce");
-    const QCommandLineOption title("title", "", "TEXT");
-    const QCommandLineOption author("author", "", "TEXT");
-    const QCommandLineOption group("group", "", "TEXT");
-    const QCommandLineOption jobs({"j", "jobs"}, "", "N");
-    const QCommandLineOption helpOption(QStringList{"h", "help"});
-    const QCommandLineOption versionOption("version");
-    parser.addOptions({format, output, layout, crop, sauce, title, author, group, jobs, helpOption,
-                       versionOption});
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
-        // A name that does not come back byte for byte would name another file.
-        if (arguments.back().toLocal8Bit() != QByteArray(argv[i])) return NotInTheEncoding(argv, i);
-    }
-    if (!parser.parse(arguments)) return Usage(Text(parser.errorText()));
-    help = parser.isSet(helpOption);
-    version = parser.isSet(versionOption);
-    if (help || version) return true;
 
-    const bool formatGiven = parser.isSet(format);
-    if (formatGiven && !ParseFormats(parser.values(format), o)) return false;
-    if (parser.isSet(output)) {
-        o.output = Text(parser.value(output));
-        if (o.output->empty()) return Usage("the output may not be empty (-o -: standard output)");
-        o.toStandardOutput = *o.output == "-";
+    CommandLine() {
+        parser.addOptions(
+            {format, output, layout, crop, sauce, title, author, group, jobs, help, version});
     }
-    if (parser.isSet(layout)) {
-        const std::string v = Text(parser.value(layout));
-        const auto known = std::find_if(kLayoutPixels.begin(), kLayoutPixels.end(),
-                                        [&](const LayoutPixels& l) { return l.layout == v; });
-        if (known == kLayoutPixels.end()) {
-            return Usage("unknown layout '" + v + "' (compact or wide)");
-        }
-        o.pixels = known->pixels;
+};
+
+// What the arguments said that the rules between them look at, beyond Options.
+struct Given {
+    bool format = false;                   // --format; without it the output's name chooses
+    std::vector<std::string> sauceFields;  // the long names of the record's fields given
+};
+
+// The arguments as Qt's text; false (reported) for one that does not come back byte for byte,
+// which would name another file.
+bool ArgumentsAsText(const Arguments& argv, QStringList& arguments) {
+    for (int i = 0; i < static_cast<int>(argv.size()); ++i) {
+        arguments << ArgumentText(argv[i]);
+        if (NameBytes(arguments.back()) != argv[i]) return NotInTheEncoding(argv, i);
     }
-    o.crop = parser.isSet(crop);
+    return true;
+}
+
+bool ParseOutput(const QString& value, Options& o) {
+    o.output = Text(value);
+    if (o.output->empty()) return Usage("the output may not be empty (-o -: standard output)");
+    o.toStandardOutput = *o.output == "-";
+    return true;
+}
+
+bool ParseLayout(const QString& value, Options& o) {
+    const std::string v = Text(value);
+    const auto known = std::find_if(kLayoutPixels.begin(), kLayoutPixels.end(),
+                                    [&](const LayoutPixels& l) { return l.layout == v; });
+    if (known == kLayoutPixels.end()) return Usage("unknown layout '" + v + "' (compact or wide)");
+    o.pixels = known->pixels;
+    return true;
+}
+
+bool ParseJobs(const QString& value, Options& o) {
+    bool number = false;
+    o.jobs = value.toInt(&number);
+    if (!number || o.jobs < 1) {
+        return Usage("--jobs takes a whole number from 1 up, not '" + Text(value) + "'");
+    }
+    return true;
+}
+
+// The SAUCE record's fields, dated today.
+bool ParseSauce(const CommandLine& c, Options& o) {
+    SauceFields fields;
+    const QCommandLineParser& p = c.parser;
+    if (!ParseSauceText(p.value(c.title), "--title", kSauceTitleLength, fields.title) ||
+        !ParseSauceText(p.value(c.author), "--author", kSauceAuthorLength, fields.author) ||
+        !ParseSauceText(p.value(c.group), "--group", kSauceGroupLength, fields.group)) {
+        return false;
+    }
+    fields.date = SauceDate(std::time(nullptr));
+    o.sauce = fields;
+    return true;
+}
+
+// Each option's value, read and checked on its own, into o; false on a usage error (already
+// reported).
+bool ParseValues(const CommandLine& c, Options& o, Given& given) {
+    const QCommandLineParser& p = c.parser;
+    given.format = p.isSet(c.format);
+    if (given.format && !ParseFormats(p.values(c.format), o)) return false;
+    if (p.isSet(c.output) && !ParseOutput(p.value(c.output), o)) return false;
+    if (p.isSet(c.layout) && !ParseLayout(p.value(c.layout), o)) return false;
+    o.crop = p.isSet(c.crop);
     o.jobs = std::max(1, QThread::idealThreadCount());
-    if (parser.isSet(jobs)) {
-        bool number = false;
-        o.jobs = parser.value(jobs).toInt(&number);
-        if (!number || o.jobs < 1) {
-            return Usage("--jobs takes a whole number from 1 up, not '" + Text(parser.value(jobs)) +
-                         "'");
-        }
+    if (p.isSet(c.jobs) && !ParseJobs(p.value(c.jobs), o)) return false;
+    for (const QCommandLineOption* field : {&c.title, &c.author, &c.group}) {
+        if (p.isSet(*field)) given.sauceFields.push_back(Text(field->names().first()));
     }
-    for (const QCommandLineOption* field : {&title, &author, &group}) {
-        if (parser.isSet(*field) && !parser.isSet(sauce)) {
-            return Usage("--" + Text(field->names().first()) +
-                         " fills the SAUCE record: it needs --sauce");
-        }
-    }
-    if (parser.isSet(sauce)) {
-        SauceFields fields;
-        if (!ParseSauceText(parser.value(title), "--title", kSauceTitleLength, fields.title) ||
-            !ParseSauceText(parser.value(author), "--author", kSauceAuthorLength, fields.author) ||
-            !ParseSauceText(parser.value(group), "--group", kSauceGroupLength, fields.group)) {
-            return false;
-        }
-        fields.date = SauceDate(std::time(nullptr));
-        o.sauce = fields;
-    }
-    for (const QString& input : parser.positionalArguments()) o.inputs.push_back(Text(input));
+    if (p.isSet(c.sauce) && !ParseSauce(c, o)) return false;
+    for (const QString& input : p.positionalArguments()) o.inputs.push_back(Text(input));
+    return true;
+}
 
-    if (o.inputs.empty()) return Usage("no input file given");
-    o.toFolder = OutputIsFolder(o);
-    const bool toFolder = o.toFolder;
-    if (!formatGiven) {
-        // The longest extension that ends the name: pic.utf8.ans is for terminals.
-        std::size_t chosen = kExportFormats.size();
-        for (std::size_t i = 0; i < kExportFormats.size() && o.output && !toFolder; ++i) {
-            const std::string_view extension = kExportFormats[i].extension;
-            if (EndsWithNoCase(*o.output, extension) &&
-                (chosen == kExportFormats.size() ||
-                 extension.size() > kExportFormats[chosen].extension.size())) {
-                chosen = i;
-            }
-        }
-        if (chosen < kExportFormats.size()) o.formats[chosen] = true;
-        if (std::count(o.formats.begin(), o.formats.end(), true) == 0) {
-            return Usage("choose a format with --format, or an output ending in " +
-                         ExportExtensions());
+// Without --format, the format whose extension ends the output's name, the longest that does:
+// pic.utf8.ans is for terminals.
+bool FormatFromOutputName(Options& o) {
+    std::size_t chosen = kExportFormats.size();
+    for (std::size_t i = 0; i < kExportFormats.size() && o.output && !o.toFolder; ++i) {
+        const std::string_view extension = kExportFormats[i].extension;
+        if (EndsWithNoCase(*o.output, extension) &&
+            (chosen == kExportFormats.size() ||
+             extension.size() > kExportFormats[chosen].extension.size())) {
+            chosen = i;
         }
     }
+    if (chosen < kExportFormats.size()) o.formats[chosen] = true;
+    if (std::count(o.formats.begin(), o.formats.end(), true) == 0) {
+        return Usage("choose a format with --format, or an output ending in " + ExportExtensions());
+    }
+    return true;
+}
+
+// Where the outputs may go: standard output and a named file take one each, and a name
+// ending in .ast is a project's, and only a project's. (Named after the inputs, the outputs
+// end so exactly when they are projects.)
+bool CheckOutputs(const Options& o) {
     const auto outputsPerInput = std::count(o.formats.begin(), o.formats.end(), true);
-    if (o.toStandardOutput && (o.inputs.size() > 1 || outputsPerInput > 1)) {
+    const bool several = o.inputs.size() > 1 || outputsPerInput > 1;
+    if (o.toStandardOutput && several) {
         return Usage("standard output takes one input and one format");
     }
-    if (o.output && !toFolder && (o.inputs.size() > 1 || outputsPerInput > 1)) {
-        return Usage("several outputs need --output to name a folder");
+    if (!o.output || o.toFolder) return true;
+    if (several) return Usage("several outputs need --output to name a folder");
+    if (o.toStandardOutput) return true;
+    const bool projectName = EndsWithNoCase(*o.output, kProjectExtension);
+    const bool project = o.formats[kProjectFormat];
+    if (projectName && !project) {
+        return Usage("the output " + *o.output +
+                     " ends in .ast, the name of a project: only -f ast writes one");
     }
-    // One output file, of one format: a name ending in .ast is a project's, and only a
-    // project's. (Named after the inputs, the outputs end so exactly when they are projects.)
-    if (o.output && !toFolder && !o.toStandardOutput) {
-        const bool projectName = EndsWithNoCase(*o.output, kProjectExtension);
-        const bool project = o.formats[kProjectFormat];
-        if (projectName && !project) {
-            return Usage("the output " + *o.output +
-                         " ends in .ast, the name of a project: only -f ast writes one");
-        }
-        if (!projectName && project) {
-            return Usage("the output " + *o.output + " of -f ast must end in .ast");
-        }
+    if (!projectName && project) {
+        return Usage("the output " + *o.output + " of -f ast must end in .ast");
     }
+    return true;
+}
+
+// The rules between the options, once each is read; false on a usage error (already reported).
+bool CheckRules(const Given& given, Options& o) {
+    if (!o.sauce && !given.sauceFields.empty()) {
+        return Usage("--" + given.sauceFields.front() +
+                     " fills the SAUCE record: it needs --sauce");
+    }
+    if (o.inputs.empty()) return Usage("no input file given");
+    o.toFolder = OutputIsFolder(o);
+    if (!given.format && !FormatFromOutputName(o)) return false;
+    if (!CheckOutputs(o)) return false;
     if (o.sauce) {
         bool ansi = false;
         for (std::size_t i = 0; i < kExportFormats.size(); ++i)
@@ -364,6 +399,20 @@ bool Parse(int argc, char** argv, Options& o, bool& help, bool& version) {
         if (!ansi) return Usage("--sauce goes with the ANSI file (-f ans)");
     }
     return true;
+}
+
+// Fills o from the arguments: each value read, then the rules between them; false on a usage
+// error (already reported). help or version are set when asked for.
+bool Parse(const Arguments& argv, Options& o, bool& help, bool& version) {
+    CommandLine c;
+    QStringList arguments;
+    if (!ArgumentsAsText(argv, arguments)) return false;
+    if (!c.parser.parse(arguments)) return Usage(Text(c.parser.errorText()));
+    help = c.parser.isSet(c.help);
+    version = c.parser.isSet(c.version);
+    if (help || version) return true;
+    Given given;
+    return ParseValues(c, o, given) && CheckRules(given, o);
 }
 
 // Standard output is named so in the lines; the writers use the name in messages only.
@@ -397,15 +446,6 @@ struct Conversion {
     std::vector<PlannedOutput> outputs;
 };
 
-using FileIdentity = std::pair<dev_t, ino_t>;
-
-// A file's identity on its device, when it exists.
-std::optional<FileIdentity> Identity(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return std::pair{info.st_dev, info.st_ino};
-}
-
 constexpr const char* kOneOfTheInputs = "is one of the inputs; not written";
 
 // Why an output that is not a project may not go into the file, by what the file holds
@@ -425,7 +465,7 @@ std::string HeldProjectRefusal(HeldProject held) {
 // The same, looked at again just before the write: the file at the path or on standard output.
 std::string HeldProjectRefusal(const Options& o, const PlannedOutput& out) {
     if (out.format == kProjectFormat) return {};  // its writer makes only new files
-    return HeldProjectRefusal(o.toStandardOutput ? HoldsProject(STDOUT_FILENO)
+    return HeldProjectRefusal(o.toStandardOutput ? HoldsProject(kStandardOutput)
                                                  : HoldsProject(out.path));
 }
 
@@ -436,19 +476,16 @@ std::string HeldProjectRefusal(const Options& o, const PlannedOutput& out) {
 std::string StandardOutputRefusal(const Options& o, std::size_t format,
                                   const std::set<FileIdentity>& inputs) {
     if (o.standardOutputClosed) return "is closed; not written";
-    struct stat info {};
-    if (::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return {};
-    if (inputs.count({info.st_dev, info.st_ino})) return kOneOfTheInputs;
+    const std::optional<OpenFileFacts> out = FactsOf(kStandardOutput);
+    if (!out || !out->regular) return {};
+    if (inputs.count(out->identity)) return kOneOfTheInputs;
     if (format == kProjectFormat) return {};
     // The name the shell opened it by, as the system keeps it for the open file.
-    std::array<char, 4096> name{};
-    const ssize_t n = ::readlink("/proc/self/fd/1", name.data(), name.size());
-    if (n > 0 && static_cast<std::size_t>(n) < name.size() &&
-        EndsWithNoCase({name.data(), static_cast<std::size_t>(n)}, kProjectExtension)) {
-        return "leads to " + PrintableName({name.data(), static_cast<std::size_t>(n)}) +
-               ", a project file; not written";
+    const std::string name = NameOf(kStandardOutput);
+    if (!name.empty() && EndsWithNoCase(name, kProjectExtension)) {
+        return "leads to " + PrintableName(name) + ", a project file; not written";
     }
-    return HeldProjectRefusal(HoldsProject(STDOUT_FILENO));
+    return HeldProjectRefusal(HoldsProject(kStandardOutput));
 }
 
 // Every output of the run, checked against the whole run before any is written, so that
@@ -456,7 +493,7 @@ std::string StandardOutputRefusal(const Options& o, std::size_t format,
 std::vector<Conversion> Plan(const Options& o) {
     std::set<FileIdentity> inputs;
     for (const std::string& input : o.inputs) {
-        if (const auto id = Identity(input)) inputs.insert(*id);
+        if (const auto id = IdentityOf(input)) inputs.insert(*id);
     }
     std::map<std::string, std::size_t> claimed;  // an output's place -> the input writing it
     std::vector<Conversion> plan;
@@ -478,14 +515,14 @@ std::vector<Conversion> Plan(const Options& o) {
                 c.outputs.push_back(out);
                 continue;
             }
-            const auto id = Identity(out.path);
+            const auto id = IdentityOf(out.path);
             // An existing file by its identity (a hard link is another name of it), a new one
             // by the name its links end at.
             std::string place(1, '#');
             if (id) {
-                place.append(std::to_string(id->first))
+                place.append(std::to_string(id->device))
                     .append(":")
-                    .append(std::to_string(id->second));
+                    .append(std::to_string(id->number));
             } else {
                 place = finalPath;
             }
@@ -641,9 +678,9 @@ int Show(const std::string& text, const Options& o) {
     return kExitOk;
 }
 
-int Run(int argc, char** argv, Options& options) {
+int Run(const Arguments& arguments, Options& options) {
     bool help = false, version = false;
-    if (!Parse(argc, argv, options, help, version)) return kExitUsage;
+    if (!Parse(arguments, options, help, version)) return kExitUsage;
     if (help) {
         std::string usage = kUsage;
         const std::string token = "@FORMATS@";
@@ -658,9 +695,9 @@ int Run(int argc, char** argv, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A reader that goes away (| head) makes the next write fail with EPIPE: a failure with
-    // its line and exit 1, where SIGPIPE would end the run without a word.
-    std::signal(SIGPIPE, SIG_IGN);
+    // A reader that goes away (| head) is a failed write with its line and exit 1, never an
+    // end without a word; an interrupt leaves no temporary file behind.
+    PrepareForInterrupts();
     // Before anything opens a file: one opened on a closed descriptor 2 would take the lines.
     const StandardStreams streams = OpenStandardStreams();
     if (!streams.ok) {
@@ -671,7 +708,7 @@ int main(int argc, char** argv) {
     Options options;
     options.standardOutputClosed = streams.outputWasClosed;
     try {
-        return Run(argc, argv, options);
+        return Run(ProgramArguments(argc, argv), options);
     } catch (const std::exception& e) {
         // Nothing is meant to throw; should something, it is one line and a failure, no abort.
         std::fprintf(stderr, "karvo-export: %s\n", PrintableName(e.what()).c_str());

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "files/file_outcome.h"
 
 namespace karvo {
+
+class TemporaryFile;
 
 // What happens to the target.
 enum class WriteTarget {
@@ -50,16 +53,14 @@ class AtomicFile {
     FileOutcome commit();
 
   private:
-    // The temporary named and renamed over the target, or the file written in place closed;
-    // error_ says what failed.
+    // The temporary renamed over the target, or the file written in place closed; error_
+    // says what failed.
     void finish();
     // Closes what is open, and removes a temporary that did not become the file.
     void discard();
 
-    std::string final_;      // the name replaced: links followed, or the path itself
-    std::string temporary_;  // the temporary's name, once it has one
-    bool replacing_ = false;
-    int fd_ = -1;  // the temporary, the file written in place, or standard output
+    std::unique_ptr<TemporaryFile> temporary_;  // when replacing
+    int fd_ = -1;                               // the file written in place, or standard output
     bool ownFd_ = false;
     std::string error_;
 };

@@ -1,10 +1,9 @@
 #include "files/file_names.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
-#include <cerrno>
 #include <filesystem>
+
+#include "files/file_system.h"
 
 namespace karvo {
 
@@ -27,7 +26,7 @@ bool EndsWithNoCase(std::string_view name, std::string_view end) {
 
 std::string LinkedProject(const std::string& path) {
     std::error_code error;
-    if (!std::filesystem::is_symlink(path, error)) return {};
+    if (!IsLink(path)) return {};
     const std::string target = FinalPath(path, error);
     return !error && EndsWithNoCase(target, kProjectExtension) ? target : std::string();
 }
@@ -48,15 +47,11 @@ std::string FinalPath(const std::string& path, std::error_code& error) {
         const fs::path folder = fs::weakly_canonical(name.parent_path(), error);
         if (error) break;
         name = folder / last;
-        struct stat info {};
-        if (::lstat(name.c_str(), &info) != 0) {
-            // A file not there yet, or one in a folder not there: the write will say which.
-            if (errno == ENOENT || errno == ENOTDIR) return name.string();
-            error.assign(errno, std::generic_category());
-            break;
-        }
-        if (!S_ISLNK(info.st_mode)) return name.string();
-        const fs::path target = fs::read_symlink(name, error);
+        // A file not there yet, or one in a folder not there: the write will say which.
+        const NameHolds holds = LookAtName(name.string(), error);
+        if (error) break;
+        if (holds != NameHolds::Link) return name.string();
+        const fs::path target = LinkTarget(name.string(), error);
         name = folder / target;  // an absolute target replaces the folder
         if (links == kMostLinks)
             error = std::make_error_code(std::errc::too_many_symbolic_link_levels);

@@ -1,4 +1,4 @@
-// Descriptors 0, 1 and 2 made sure of at start-up.
+// Descriptors 0, 1 and 2 made sure of at start-up: the POSIX side, with /dev/null.
 #include "files/standard_streams.h"
 
 #include <fcntl.h>
