@@ -2,6 +2,7 @@
 // the Canvas widget, the peak resident memory with a full picture loaded, the drag of a
 // floating block, and the repaint of the whole view zoomed and with a reference image over it.
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
@@ -130,6 +131,7 @@ std::pair<double, int> FloatingDragRate(karvo::MainWindow& window, int moves) {
     QWidget* canvas = window.canvas();
     PaintedSize painted;
     window.scrollArea()->verticalScrollBar()->setValue(0);
+    const int paintingTool = window.toolSelector()->currentIndex();
     window.route(karvo::CommandEvent(window.commands().named("tool select")));
     SendMouse(canvas, QEvent::MouseButtonPress, {0, 0}, Qt::LeftButton, Qt::LeftButton);
     SendMouse(canvas, QEvent::MouseMove, {79, 199}, Qt::NoButton, Qt::LeftButton);
@@ -154,6 +156,9 @@ std::pair<double, int> FloatingDragRate(karvo::MainWindow& window, int moves) {
     canvas->removeEventFilter(&painted);
     SendMouse(canvas, QEvent::MouseButtonRelease, grip, Qt::LeftButton, Qt::NoButton);
     window.route(karvo::CommandEvent(window.commands().named("enter")));
+    // Back to the tool the strokes before and after paint with.
+    const std::string_view tool = karvo::Tools()[static_cast<std::size_t>(paintingTool)].name;
+    window.route(karvo::CommandEvent(window.commands().named("tool " + std::string(tool))));
     QCoreApplication::processEvents();
     return {moves / seconds, painted.paints};
 }

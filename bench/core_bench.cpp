@@ -5,6 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
@@ -174,12 +178,14 @@ const Image& BusyCanvas() {
     return s->canvas.image();
 }
 
+// The PNG as the window and karvo-export write it: drawn from the Picture a Cell row at a
+// time as the encoder takes the rows.
 void PngExport(benchmark::State& state, bool busy) {
-    const Image untouched(kCanvasWidth, kCanvasHeight);
-    const Image& canvas = busy ? BusyCanvas() : untouched;
+    const auto untouched = std::make_unique<Picture>();
+    const Picture& picture = busy ? BusyPicture() : *untouched;
     const std::string path = BenchFile("karvo-bench.png");
     for (auto _ : state) {
-        if (!ExportPng(path, canvas, PngPixels::Rgb)) state.SkipWithError("export failed");
+        if (!ExportPicturePng(path, picture, {})) state.SkipWithError("export failed");
     }
     std::remove(path.c_str());
 }
@@ -231,7 +237,7 @@ void BrushStrokeEvent(benchmark::State& state) {
     auto s = std::make_unique<ShadingState>();
     s->ramp = ReadRamp(kStartingSelection);
     BuildStepTiles(s->ramp, s->masks, s->stepStrip, s->tileTable);
-    s->brush = {Brush::kLargest, true};
+    s->brush = {Brush::kLargest, kLeftRight};
     int i = 0;
     s->history.beginStep();
     for (auto _ : state) {
@@ -256,7 +262,7 @@ void SweptStrokeEvent(benchmark::State& state, int strideX, int strideY) {
     auto s = std::make_unique<ShadingState>();
     s->ramp = ReadRamp(kStartingSelection);
     BuildStepTiles(s->ramp, s->masks, s->stepStrip, s->tileTable);
-    s->brush = {Brush::kLargest, true};
+    s->brush = {Brush::kLargest, kLeftRight};
     Stroke stroke;
     int i = 0;
     stroke.press(*s, s->ramp, MouseButton::Left, kLighten, 0, 0);
@@ -286,6 +292,14 @@ std::unique_ptr<ShadingState> SkyState() {
     return s;
 }
 
+// Gives the freed memory back to the system, so that what is allocated next comes as new
+// pages: without it malloc hands out the pages of the last freed undo steps again.
+void ReleaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // A fill press over all 80,000 Cells: the region, the Cells written and recorded as one
 // undo step, their Preview pixels drawn and their Canvas rows marked. The left and the right
 // button take turns, so every fill changes every Cell. From a fresh history each step lands
@@ -301,6 +315,15 @@ void FillWholePicture(benchmark::State& state, bool fullHistory) {
     while (fullHistory && s->history.bytes() < History::kDefaultLimitBytes - (4 << 20)) fill();
     if (fullHistory) fill();
     for (auto _ : state) {
+        // A fresh history is never allowed to drop a step: before it would, the state starts
+        // again, on memory given back to the system.
+        if (!fullHistory && s->history.bytes() > History::kDefaultLimitBytes - (8 << 20)) {
+            state.PauseTiming();
+            s.reset();
+            ReleaseFreedMemory();
+            s = SkyState();
+            state.ResumeTiming();
+        }
         const Written out = fill();
         benchmark::DoNotOptimize(out.stored.data());
     }
@@ -316,7 +339,12 @@ void WriteFreshStepBytes(benchmark::State& state) {
         std::size_t{kVisibleColumns} * kVisibleRows * (sizeof(std::uint32_t) + 2 * sizeof(Cell));
     std::vector<std::unique_ptr<char[]>> kept;
     for (auto _ : state) {
-        if ((kept.size() + 1) * kBytes > History::kDefaultLimitBytes) kept.clear();
+        if ((kept.size() + 1) * kBytes > History::kDefaultLimitBytes) {
+            state.PauseTiming();
+            kept.clear();
+            ReleaseFreedMemory();
+            state.ResumeTiming();
+        }
         kept.push_back(std::make_unique_for_overwrite<char[]>(kBytes));
         std::memset(kept.back().get(), 1, kBytes);
         benchmark::DoNotOptimize(kept.back().get());
@@ -328,7 +356,7 @@ BENCHMARK(WriteFreshStepBytes)->Unit(benchmark::kMillisecond);
 void FillRegionWholePicture(benchmark::State& state) {
     auto s = SkyState();
     for (auto _ : state) {
-        const Region region = FillRegion(s->picture, {40, 500}, std::nullopt, true);
+        const Region region = FillRegion(s->picture, {40, 500}, std::nullopt, kLeftRight);
         benchmark::DoNotOptimize(region.cells.data());
     }
 }

@@ -78,22 +78,7 @@ CanvasSession::~CanvasSession() {
 std::unique_ptr<Picture> CanvasSession::pictureAsLaid() const {
     if (!floating_) return nullptr;
     auto laid = std::make_unique<Picture>(state_.picture);
-    // As LayFloating writes it: the block, then what it leaves of its old place.
-    const CellSpan part = LaidPart(*floating_);
-    for (int y = part.top; y <= part.bottom; ++y) {
-        for (int x = part.left; x <= part.right; ++x) {
-            laid->at(x, y) =
-                floating_->block.at(x - floating_->position.x, y - floating_->position.y);
-        }
-    }
-    if (floating_->liftedFrom) {
-        const CellSpan hole = ClipToPicture(*floating_->liftedFrom);
-        for (int y = hole.top; y <= hole.bottom; ++y) {
-            for (int x = hole.left; x <= hole.right; ++x) {
-                if (!Contains(part, {x, y})) laid->at(x, y) = Cell{};
-            }
-        }
-    }
+    LayFloatingInto(*laid, *floating_, state_.brush.symmetry);  // as laying it writes it
     return laid;
 }
 
@@ -105,6 +90,9 @@ Image CanvasSession::canvasAsLaid(const Picture& laid) const {
     };
     if (floating_) {
         redraw(LaidPart(*floating_));
+        for (const FloatingBlock& copy : MirroredCopies(*floating_, state_.brush.symmetry)) {
+            redraw(LaidPart(copy));
+        }
         if (floating_->liftedFrom) redraw(ClipToPicture(*floating_->liftedFrom));
     }
     return canvas.image();
@@ -114,13 +102,17 @@ Image CanvasSession::canvasAsLaid(const Picture& laid) const {
 void CanvasSession::hoverCell(std::optional<QPoint> cell) {
     std::optional<CellSpan> outline;
     if (fillMode_ && cell && !floating_) {
-        const Region region =
-            FillRegion(state_.picture, {cell->x(), cell->y()}, selection_, state_.brush.mirror);
+        // Outside the selection a press ends it and fills unbounded: the outline shows that.
+        const CellPos seed{cell->x(), cell->y()};
+        const bool inside = selection_ && Contains(*selection_, seed);
+        const Region region = FillRegion(state_.picture, seed, inside ? selection_ : std::nullopt,
+                                         state_.brush.symmetry);
         if (!region.empty()) outline = region.bounds;
     }
     if (fillOutline_) canvas_.updateCanvasRect(CanvasRectOf(*fillOutline_));
     fillOutline_ = outline;
     if (fillOutline_) canvas_.updateCanvasRect(CanvasRectOf(*fillOutline_));
+    window_.showReadout();  // the Cell under the pointer
 }
 
 // An item the selector does not hold is the first tool's.
@@ -149,6 +141,7 @@ void CanvasSession::canvasEvent(const Event& e) {
     // A press inside the selection has lifted it: the same press starts the block's drag.
     if (!floatedBefore && floating_ && &tool != floatTool_.get()) {
         dragTool_ = floatTool_.get();
+        in.ctrl = false;  // a Ctrl+drag's copy is lifted already: nothing to lay yet
         floatTool_->handle(*this, in);
     }
     showToolOutline();
@@ -179,11 +172,34 @@ void CanvasSession::paintOverlays(QPainter& painter, const QRect& exposed) {
         if (floating_->liftedFrom) {
             painter.fillRect(CanvasRectOf(*floating_->liftedFrom).intersected(exposed), Qt::black);
         }
+        // The mirrored copies show as the block does, and are laid with it.
+        const MirroredSpans images = MirroredSpansOf(state_.brush.symmetry, SpanOf(*floating_));
+        for (std::size_t i = 0; i < images.count && i < mirroredLooks_.size(); ++i) {
+            const QRect copy = CanvasRectOf(images.spans[i]);
+            painter.drawImage(copy.topLeft(), mirroredLooks_[i]);
+            PaintFloatingOutline(painter, copy);
+        }
         const QRect place = CanvasRectOf(SpanOf(*floating_));
         painter.drawImage(place.topLeft(), QImageOver(floatingLook_));
-        PaintOutline(painter, place);
+        PaintFloatingOutline(painter, place);
     } else if (selection_) {
         PaintOutline(painter, CanvasRectOf(*selection_));
+    }
+    const Symmetry& symmetry = state_.brush.symmetry;
+    if (symmetry.on()) {
+        // The axes, thin lines of the view's pixels whatever the zoom.
+        const qreal width = std::max<qreal>(1.0, 1.0 / painter.worldTransform().m11());
+        const QColor axis(0x57, 0xFF, 0xFF);
+        if (symmetry.acrossColumns()) {
+            painter.fillRect(QRectF(symmetry.column * kTileWidth - width / 2, exposed.top(), width,
+                                    exposed.height()),
+                             axis);
+        }
+        if (symmetry.acrossRows()) {
+            painter.fillRect(QRectF(exposed.left(), symmetry.row * kTileHeight - width / 2,
+                                    exposed.width(), width),
+                             axis);
+        }
     }
     if (dragTool_ && dragTool_->busy()) dragTool_->paintOver(*this, painter, exposed);
     if (fillMode_ && !floating_ && fillOutline_) PaintOutline(painter, CanvasRectOf(*fillOutline_));
@@ -228,17 +244,29 @@ void CanvasSession::cellsWritten(const Written& written) {
         canvas_.updateCanvasRect(CanvasRectOf(written.bounds));  // drawn as the rows are shown
     }
     window_.refreshPreviewPane();
-    if (fillMode_) hoverCell(canvas_.pointerCell());  // the region under the pointer changed
+    // The region under the pointer, and the Step the readout shows, may have changed.
+    hoverCell(canvas_.pointerCell());
 }
 
 void CanvasSession::overlayChanged(const QRect& canvasRect) {
     canvas_.updateCanvasRect(canvasRect);
 }
 
+void CanvasSession::refreshFloatingLook() {
+    mirroredLooks_.clear();
+    if (!floating_) return;
+    floatingLook_ = BlockImage(floating_->block);
+    const MirroredSpans images = MirroredSpansOf(state_.brush.symmetry, SpanOf(*floating_));
+    const QImage look = QImageOver(floatingLook_);
+    for (std::size_t i = 0; i < images.count; ++i) {
+        mirroredLooks_.push_back(look.mirrored(images.acrossColumns[i], images.acrossRows[i]));
+    }
+}
+
 void CanvasSession::startFloating(FloatingBlock block) {
     if (floating_) layFloating();
     floating_ = std::move(block);
-    floatingLook_ = BlockImage(floating_->block);
+    refreshFloatingLook();
     selection_.reset();
     canvas_.update();
     showToolOutline();
@@ -246,21 +274,57 @@ void CanvasSession::startFloating(FloatingBlock block) {
 
 void CanvasSession::moveFloating(CellPos topLeft) {
     if (!floating_ || floating_->position == topLeft) return;
-    canvas_.updateCanvasRect(CanvasRectOf(SpanOf(*floating_)));
+    // Each part alone: the block and its copies may lie far apart.
+    const auto update = [this] {
+        canvas_.updateCanvasRect(CanvasRectOf(SpanOf(*floating_)));
+        const MirroredSpans images = MirroredSpansOf(state_.brush.symmetry, SpanOf(*floating_));
+        for (std::size_t i = 0; i < images.count; ++i) {
+            canvas_.updateCanvasRect(CanvasRectOf(images.spans[i]));
+        }
+    };
+    update();
     floating_->position = topLeft;
-    canvas_.updateCanvasRect(CanvasRectOf(SpanOf(*floating_)));
+    update();
 }
 
+std::optional<CellSpan> CanvasSession::shownBlock() const {
+    if (floating_) return SpanOf(*floating_);
+    return selection_;
+}
+
+Cell CanvasSession::shownCell(CellPos cell) const {
+    if (floating_ && Contains(SpanOf(*floating_), cell)) {
+        return floating_->block.at(cell.x - floating_->position.x, cell.y - floating_->position.y);
+    }
+    if (floating_ && floating_->liftedFrom && Contains(*floating_->liftedFrom, cell)) return {};
+    return state_.picture.at(cell.x, cell.y);
+}
+
+// Laying ends the block's life as a selection too: the next "select" press starts anew.
 void CanvasSession::layFloating() {
     if (!floating_) return;
     const FloatingBlock laid = std::move(*floating_);
     floating_.reset();
-    const Written changed = LayFloating(state_, laid);
-    const CellSpan part = LaidPart(laid);
-    if (!IsEmpty(part)) selection_ = part;
+    const Written changed = LayFloating(state_, laid, state_.brush.symmetry);
     canvas_.update();
     if (!changed.empty()) window_.refreshPreviewPane();
     showToolOutline();
+}
+
+void CanvasSession::stampFloating() {
+    if (!floating_) return;
+    const Written changed = LayFloating(state_, *floating_, state_.brush.symmetry);
+    // The copy laid holds the old place now: the block floats on as a copy of it.
+    floating_->liftedFrom.reset();
+    canvas_.update();
+    if (!changed.empty()) window_.refreshPreviewPane();
+}
+
+void CanvasSession::eraseFloating() {
+    if (!floating_) return;
+    const std::optional<CellSpan> hole = floating_->liftedFrom;
+    dropFloating();
+    if (hole) cellsWritten(EraseCells(state_, *hole));
 }
 
 void CanvasSession::dropFloating() {
@@ -274,8 +338,9 @@ void CanvasSession::dropFloating() {
 
 void CanvasSession::changeBrush(BrushChange change) {
     Brush& brush = state_.brush;
-    // [ and ] leave the fill for the square, at the size it had.
-    if (fillMode_ && change != BrushChange::Mirror) {
+    // [ and ] leave the fill for the brush, at the size and shape it had.
+    const bool symmetryKey = change == BrushChange::Mirror || change == BrushChange::Symmetry;
+    if (fillMode_ && !symmetryKey) {
         fillMode_ = false;
         fillOutline_.reset();
         canvas_.update();
@@ -284,7 +349,41 @@ void CanvasSession::changeBrush(BrushChange change) {
     }
     if (change == BrushChange::Larger) brush.size = std::min(brush.size + 2, Brush::kLargest);
     if (change == BrushChange::Smaller) brush.size = std::max(brush.size - 2, Brush::kSmallest);
-    if (change == BrushChange::Mirror) brush.mirror = !brush.mirror;
+    if (change == BrushChange::Shape) brush.round = !brush.round;
+    Symmetry& symmetry = brush.symmetry;
+    if (change == BrushChange::Mirror) {
+        symmetry.mode = symmetry.on() ? SymmetryMode::Off : SymmetryMode::LeftRight;
+    }
+    if (change == BrushChange::Symmetry) {
+        const bool hadRows = symmetry.acrossRows();
+        symmetry.mode = NextSymmetry(symmetry.mode);
+        // A horizontal axis comes on across the middle of the rows in view, so that it shows.
+        if (symmetry.acrossRows() && !hadRows) {
+            const auto [top, bottom] = window_.rowsInView();
+            const int last = std::min(bottom, kVisibleRows - 1);
+            symmetry.row = std::clamp((top + last + 1) / 2, 1, kVisibleRows - 1);
+        }
+    }
+    if (symmetryKey) {
+        symmetryChanged();
+        return;
+    }
+    canvas_.brushChanged();
+    window_.showReadout();
+}
+
+void CanvasSession::moveAxes(int columns, int rows) {
+    Symmetry& symmetry = state_.brush.symmetry;
+    // An axis stays between two Cells of the picture.
+    symmetry.column = std::clamp(symmetry.column + columns, 1, kVisibleColumns - 1);
+    symmetry.row = std::clamp(symmetry.row + rows, 1, kVisibleRows - 1);
+    symmetryChanged();
+}
+
+void CanvasSession::symmetryChanged() {
+    refreshFloatingLook();
+    if (fillMode_) hoverCell(canvas_.pointerCell());
+    canvas_.update();  // the axes, the outline and a floating block's copies
     canvas_.brushChanged();
     window_.showReadout();
 }
@@ -315,15 +414,19 @@ void CanvasSession::selectAll() {
 }
 
 void CanvasSession::erase() {
-    if (selection_ && !floating_) cellsWritten(EraseCells(state_, *selection_));
+    if (floating_) {
+        eraseFloating();
+    } else if (selection_) {
+        cellsWritten(EraseCells(state_, *selection_));
+    }
     window_.showReadout();
 }
 
 void CanvasSession::flip(FlipAxis axis) {
     if (floating_) {
         floating_->block = Flipped(floating_->block, axis);
-        floatingLook_ = BlockImage(floating_->block);
-        canvas_.updateCanvasRect(CanvasRectOf(SpanOf(*floating_)));
+        refreshFloatingLook();
+        canvas_.update();
     } else if (selection_) {
         cellsWritten(FlipCells(state_, *selection_, axis));
     }
@@ -359,9 +462,13 @@ void CanvasSession::paste() {
 }
 
 void CanvasSession::copyBlock(bool cut) {
-    if (!selection_ || floating_) return;
+    if (!selection_ && !floating_) return;
     Block block;
-    if (cut) {
+    if (floating_) {
+        // As it floats, flipped or moved; a cut then removes it as Delete does.
+        block = floating_->block;
+        if (cut) eraseFloating();
+    } else if (cut) {
         CutOutcome outcome = CutBlock(state_, *selection_);
         block = std::move(outcome.block);
         cellsWritten(outcome.changed);

@@ -4,6 +4,7 @@
 // the requesters and a few calls back, and runs the block keys and the clipboard through it.
 #pragma once
 
+#include <QImage>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,9 @@ class CanvasSession : public ToolHost {
         std::function<void()> refreshPreviewPane;
         std::function<void()> showReadout;
         std::function<int()> topRowInView;  // the Cell row at the top of the Canvas's view
+        // The Cell rows at the top and at the bottom of the view (the bottom may lie past the
+        // picture).
+        std::function<std::pair<int, int>()> rowsInView;
     };
     CanvasSession(ShadingState& state, CanvasView& canvas, Requesters& requesters, Window window);
     ~CanvasSession() override;
@@ -54,8 +58,13 @@ class CanvasSession : public ToolHost {
     void showToolOutline();
 
     // The keys of the brush, the blocks, the fill and the gradient's smoothing.
-    enum class BrushChange { Larger, Smaller, Mirror };
+    // Mirror: left-right from off, and off from any symmetry; Symmetry: the next mode of
+    // Shift+M's cycle.
+    // Shape: square or round, at the same size.
+    enum class BrushChange { Larger, Smaller, Mirror, Symmetry, Shape };
     void changeBrush(BrushChange change);
+    // The symmetry's axes moved by whole Cells: columns to the right, rows down.
+    void moveAxes(int columns, int rows);
     void escape();
     void enter();
     void selectAll();
@@ -75,8 +84,10 @@ class CanvasSession : public ToolHost {
     // Canvas drawn from it. What the saves and the exports write, the window unchanged.
     std::unique_ptr<Picture> pictureAsLaid() const;
     Image canvasAsLaid(const Picture& laid) const;
-    // For the readout.
-    const std::optional<CellSpan>& selected() const { return selection_; }
+    // For the readout: the selection, or where the floating block is.
+    std::optional<CellSpan> shownBlock() const;
+    // The Cell the view shows at a visible place: the floating block's where it lies.
+    Cell shownCell(CellPos cell) const;
 
     // ToolHost
     ShadingState& shading() override;
@@ -91,6 +102,7 @@ class CanvasSession : public ToolHost {
     void startFloating(FloatingBlock block) override;
     void moveFloating(CellPos topLeft) override;
     void layFloating() override;
+    void stampFloating() override;
     bool fillMode() const override;
     bool smoothing() const override;
 
@@ -98,8 +110,14 @@ class CanvasSession : public ToolHost {
     const ToolDescriptor& chosenDescriptor() const;
     CanvasTool& chosenTool();
     void copyBlock(bool cut);
+    // A floating block removed: a lifted one leaves its old place erased, as one undo step.
+    void eraseFloating();
     void pasteBlock();
     void paintOverlays(QPainter& painter, const QRect& exposed);
+    // The floating block's look and its mirrored copies' under the symmetry, made again when
+    // the block or the symmetry changes.
+    void refreshFloatingLook();
+    void symmetryChanged();
     // In fill mode the outline is the bounding box of the region under the pointer.
     void hoverCell(std::optional<QPoint> cell);
 
@@ -115,6 +133,7 @@ class CanvasSession : public ToolHost {
     std::optional<CellSpan> selection_;
     std::optional<FloatingBlock> floating_;
     Image floatingLook_;
+    std::vector<QImage> mirroredLooks_;  // in the order of MirroredSpansOf
     bool fillMode_ = false;
     bool smoothing_ = true;
     std::optional<CellSpan> fillOutline_;  // the fill region under the pointer, in fill mode

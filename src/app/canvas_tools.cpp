@@ -30,6 +30,13 @@ class PaintTool : public CanvasTool {
             // A fill acts on the press alone; moving with the button held adds nothing.
             if (in.pressed()) {
                 const MouseButton button = PressedButton(in);
+                // A fill pressed outside the selection is meant for where it is pressed: the
+                // selection ends, and the fill is bounded by the picture alone.
+                std::optional<CellSpan>& selection = host.selection();
+                if (selection && !Contains(*selection, in.cell)) {
+                    host.overlayChanged(CanvasRectOf(*selection));
+                    selection.reset();
+                }
                 host.showCoordinates(CoordinatesText(button, in.cell));
                 host.cellsWritten(Fill(s, button, host.toolItem(), in.cell, host.selection()));
             }
@@ -194,6 +201,7 @@ class FloatTool : public CanvasTool {
         const std::optional<FloatingBlock>& floating = host.floating();
         if (in.pressed() && !dragging_ && !laid_ && floating) {
             if (in.type == EventType::LeftPressed && Contains(SpanOf(*floating), in.cell)) {
+                if (in.ctrl) host.stampFloating();
                 dragging_ = true;
                 press_ = in.cell;
                 start_ = floating->position;

@@ -43,6 +43,9 @@ class ToolHost {
     virtual void startFloating(FloatingBlock block) = 0;
     virtual void moveFloating(CellPos topLeft) = 0;
     virtual void layFloating() = 0;
+    // A Ctrl+press on the floating block: a copy laid where it is (one undo step), and the
+    // block goes on floating as a copy.
+    virtual void stampFloating() = 0;
     // The brush is in fill mode, and the gradient smooths.
     virtual bool fillMode() const = 0;
     virtual bool smoothing() const = 0;
@@ -86,7 +89,8 @@ std::unique_ptr<CanvasTool> MakePaintTool();
 std::unique_ptr<CanvasTool> MakeSelectTool();
 // "gradient": Steps along the Ramp from the press to the pointer, laid at the release.
 std::unique_ptr<CanvasTool> MakeGradientTool();
-// A floating block, whatever the tool: a drag inside moves it, a press outside lays it.
+// A floating block, whatever the tool: a drag inside moves it (with Ctrl, after laying a copy
+// where it was), a press outside lays it.
 std::unique_ptr<CanvasTool> MakeFloatTool();
 
 // One tool of the selector, described once: the selector's items, the tool keys, the

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWheelEvent>
 
 #include "app/ids.h"
@@ -21,18 +22,25 @@ CanvasView::CanvasView(const Canvas& canvas, const Brush& brush, EventSink sink,
 }
 
 std::vector<QRect> CanvasView::outline() const {
-    if (!brushShown_ || !pointer_ || (brush_.size == Brush::kSmallest && !brush_.mirror)) {
+    if (!brushShown_ || !pointer_ || (brush_.size == Brush::kSmallest && !brush_.symmetry.on())) {
         return {};
     }
-    // One rectangle per square: the brush's, and its mirror image.
-    const CellSpan s = BrushSquare({pointer_->x(), pointer_->y()}, brush_.size);
-    const auto columns = [&](int left, int right) {
-        return QRect(left * kTileWidth, s.top * kTileHeight, (right - left + 1) * kTileWidth,
-                     (s.bottom - s.top + 1) * kTileHeight);
+    // One rectangle per square (a round brush: per row), the brush's and then its mirror
+    // images', clipped as the brush is.
+    const std::vector<CellSpan> rows = BrushRows({pointer_->x(), pointer_->y()}, brush_);
+    const auto rect = [](const CellSpan& span) {
+        return QRect(span.left * kTileWidth, span.top * kTileHeight, WidthOf(span) * kTileWidth,
+                     HeightOf(span) * kTileHeight);
     };
-    std::vector<QRect> rects{columns(s.left, s.right)};
-    if (brush_.mirror) {
-        rects.push_back(columns(kVisibleColumns - 1 - s.right, kVisibleColumns - 1 - s.left));
+    std::vector<QRect> rects;
+    for (const CellSpan& row : rows) rects.push_back(rect(row));
+    for (std::size_t image = 0; image < 3; ++image) {
+        for (const CellSpan& row : rows) {
+            const MirroredSpans images = MirroredSpansOf(brush_.symmetry, row);
+            if (image >= images.count) break;
+            const CellSpan clipped = ClipToPicture(images.spans[image]);
+            if (!IsEmpty(clipped)) rects.push_back(rect(clipped));
+        }
     }
     return rects;
 }
@@ -132,7 +140,20 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     painter.setTransform(QTransform::fromScale(scale, scale));
     if (reference_) reference_->paint(painter, exposed);
     if (overlay_) overlay_(painter, exposed);
-    for (const QRect& square : outline()) PaintOutline(painter, square);
+    if (brush_.round) {
+        // The rows' union, so that the outline shows the round shape and no line inside it.
+        QPainterPath shape;
+        for (const QRect& row : outline()) shape.addRect(QRectF(row));
+        shape = shape.simplified();
+        const qreal width = 1.0 / scale;
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::black, 3 * width));
+        painter.drawPath(shape);
+        painter.setPen(QPen(Qt::white, width));
+        painter.drawPath(shape);
+    } else {
+        for (const QRect& square : outline()) PaintOutline(painter, square);
+    }
 }
 
 namespace {

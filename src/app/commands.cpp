@@ -88,6 +88,20 @@ std::vector<Command> WindowCommands() {
              false,
              {},
              &W::dropReference},
+            {"reference image to steps",
+             kMenuReferenceToSteps,
+             "reference image to steps",
+             file,
+             false,
+             {QKeySequence(Qt::CTRL | Qt::Key_I)},
+             [](W& w) { w.referenceToSteps(false); }},
+            {"reference image to steps of the ramp",
+             kMenuReferenceToRampSteps,
+             "reference image to steps of the ramp",
+             file,
+             false,
+             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
+             [](W& w) { w.referenceToSteps(true); }},
             {"erase temporary file",
              kMenuEraseTemporaryFile,
              "erase temporary file",
@@ -118,8 +132,20 @@ std::vector<Command> WindowCommands() {
         [](W& w) { w.session().changeBrush(BrushChange::Larger); });
     key("brush smaller", {QKeySequence(Qt::Key_BracketLeft)},
         [](W& w) { w.session().changeBrush(BrushChange::Smaller); });
+    key("brush shape", {QKeySequence(Qt::Key_B)},
+        [](W& w) { w.session().changeBrush(BrushChange::Shape); });
     key("mirror", {QKeySequence(Qt::Key_M)},
         [](W& w) { w.session().changeBrush(BrushChange::Mirror); });
+    key("symmetry", {QKeySequence(Qt::SHIFT | Qt::Key_M)},
+        [](W& w) { w.session().changeBrush(BrushChange::Symmetry); });
+    key("axis left", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left)},
+        [](W& w) { w.session().moveAxes(-1, 0); });
+    key("axis right", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right)},
+        [](W& w) { w.session().moveAxes(1, 0); });
+    key("axis up", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up)},
+        [](W& w) { w.session().moveAxes(0, -1); });
+    key("axis down", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down)},
+        [](W& w) { w.session().moveAxes(0, 1); });
     for (int step = 0; step < kStepCount; ++step) {
         key("step " + std::to_string(step),
             {CharacterKey(kStepKeys[static_cast<std::size_t>(step)])},

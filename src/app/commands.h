@@ -37,6 +37,9 @@ class CommandTarget {
     virtual void exportAs(const ExportFormat& format) = 0;
     virtual void openReference() = 0;
     virtual void dropReference() = 0;
+    // The reference image turned into Steps where it lies: each Cell its own best look, or
+    // with currentRamp a Step of the Ramp the selectors show.
+    virtual void referenceToSteps(bool currentRamp) = 0;
     virtual void eraseTemporaryFile() = 0;
     virtual void quit() = 0;
     virtual void about() = 0;

@@ -1,8 +1,7 @@
-// A FILE for the window that already holds this folder: a local socket named after the
-// folder, served by that window while it holds the folder's lock, and one start at a time.
+// A FILE for the window that already holds this folder: a local channel named after the
+// folder (a Unix socket on Linux, a named pipe on Windows), served by that window while it
+// holds the folder's lock, and one start at a time.
 #pragma once
-
-#include <sys/types.h>
 
 #include <QObject>
 #include <QString>
@@ -12,14 +11,14 @@
 #include <string>
 
 class QLockFile;
-class QSocketNotifier;
 
 namespace karvo {
 
 // The current folder's socket: in the user's runtime folder, named after the folder's device
 // and inode, so that every path to the folder (a link, a renamed parent) finds the same one,
 // and a deep folder never makes the name too long for a socket. Empty when there is no
-// runtime folder.
+// runtime folder. On Windows the pipe \\.\pipe\karvo-USER-VOLUME-INDEX, of the folder's
+// volume serial number and file index.
 QString HandoffSocketName();
 
 // One start at a time in a folder, from its look for a window that serves the folder until
@@ -60,8 +59,8 @@ qint64 FolderHolder();
 // Serves the current folder's socket while the window holds the folder's lock: each path it
 // is handed by a process of the same user is opened in the window as from the file manager.
 // A window without the lock (one that could not be made) serves nothing: another window in
-// the folder may be serving. A plain Unix socket watched by Qt's loop, so that the program
-// loads no network library for it.
+// the folder may be serving. A plain Unix socket (or an overlapped named pipe) watched by Qt's
+// loop, so that the program loads no network library for it.
 class HandoffServer : public QObject {
   public:
     // What the server asks of the window it serves.
@@ -75,21 +74,17 @@ class HandoffServer : public QObject {
     ~HandoffServer() override;
     HandoffServer(const HandoffServer&) = delete;
     HandoffServer& operator=(const HandoffServer&) = delete;
-    bool listening() const { return fd_ >= 0; }
+    bool listening() const { return listener_ != nullptr; }
     // The starts being served now; up to 16 at once.
     int connections() const { return *live_; }
 
-  private:
-    void takeConnections();
+    // The system's side: the socket or the pipe, and what watches it.
+    class Listener;
 
+  private:
     Window window_;
-    std::string path_;
-    int fd_ = -1;
-    // The socket file this server made, removed at the end only if it still stands there.
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
-    QSocketNotifier* notifier_ = nullptr;
     std::shared_ptr<int> live_ = std::make_shared<int>(0);  // connections being served
+    std::unique_ptr<Listener> listener_;
 };
 
 }  // namespace karvo

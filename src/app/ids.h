@@ -35,6 +35,8 @@ enum MenuItem : int {
     kMenuNew = 7,
     kMenuReferenceImage = 20,
     kMenuDropReferenceImage = 21,
+    kMenuReferenceToSteps = 22,
+    kMenuReferenceToRampSteps = 23,
 };
 
 constexpr int kAutosaveIntervalMs = 60000;

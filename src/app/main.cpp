@@ -7,14 +7,17 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/file_handoff.h"
 #include "app/main_window.h"
 #include "app/requesters.h"
 #include "app/signals.h"
+#include "app/start_up.h"
 #include "files/file_names.h"
 #include "files/standard_streams.h"
 
@@ -39,20 +42,20 @@ constexpr const char* kUsage =
 struct Arguments {
     std::optional<std::string> file;
     bool help = false;
-    const char* unexpected = nullptr;  // the first argument that is none of these
+    std::optional<std::string> unexpected;  // the first argument that is none of these
 };
 
-Arguments ReadArguments(int argc, char** argv) {
+Arguments ReadArguments(const std::vector<std::string>& arguments) {
     Arguments read;
     bool options = true;  // until "--"
-    for (int i = 1; i < argc && !read.unexpected; ++i) {
-        const std::string_view argument = argv[i];
+    for (std::size_t i = 0; i < arguments.size() && !read.unexpected; ++i) {
+        const std::string_view argument = arguments[i];
         if (options && argument == "--") {
             options = false;
         } else if (options && (argument == "--help" || argument == "-h")) {
             read.help = true;
         } else if ((options && argument.size() > 1 && argument[0] == '-') || read.file) {
-            read.unexpected = argv[i];
+            read.unexpected = arguments[i];
         } else {
             read.file = std::string(argument);
         }
@@ -91,17 +94,21 @@ int main(int argc, char** argv) {
     if (!karvo::OpenStandardStreams().ok) return 1;
     QApplication app(argc, argv);
     QApplication::setApplicationName("karvo");  // the rescue folder: ~/.local/share/karvo
-    const Arguments arguments = ReadArguments(argc, argv);
+    const Arguments arguments = ReadArguments(karvo::ProgramArguments(argc, argv));
     const QByteArray program =
         QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLocal8Bit();
+    const auto usage = [&] {
+        std::vector<char> text(std::strlen(kUsage) + 2 * program.size() + 1);
+        std::snprintf(text.data(), text.size(), kUsage, program.constData());
+        return std::string(text.data());
+    };
     if (arguments.unexpected) {
-        std::fprintf(stderr, "%s: unexpected argument %s\n", program.constData(),
-                     arguments.unexpected);
-        std::fprintf(stderr, kUsage, program.constData());
+        karvo::SayMistake(program.toStdString() + ": unexpected argument " + *arguments.unexpected +
+                          "\n" + usage());
         return kUsageStatus;
     }
     if (arguments.help) {
-        std::printf(kUsage, program.constData());
+        karvo::SayHelp(usage());
         return 0;
     }
     const std::optional<std::string>& file = arguments.file;

@@ -188,7 +188,10 @@ void MainWindow::buildMenuBar() {
     commands_.build(*this, *menuBar(), [this](const Command& row) {
         if (!keysIgnored()) route(CommandEvent(&row));
     });
-    commands_.action(kMenuDropReferenceImage)->setEnabled(false);  // until an image is there
+    for (const int item :
+         {kMenuDropReferenceImage, kMenuReferenceToSteps, kMenuReferenceToRampSteps}) {
+        commands_.action(item)->setEnabled(false);  // until an image is there
+    }
 }
 
 void MainWindow::buildSession() {
@@ -203,6 +206,12 @@ void MainWindow::buildSession() {
             [this] {
                 return canvas_->canvasPixelAt({0, scrollArea_->verticalScrollBar()->value()}).y() /
                        kTileHeight;
+            },
+            [this] {
+                const int top = scrollArea_->verticalScrollBar()->value();
+                const int bottom = top + scrollArea_->viewport()->height() - 1;
+                return std::pair{canvas_->canvasPixelAt({0, top}).y() / kTileHeight,
+                                 canvas_->canvasPixelAt({0, bottom}).y() / kTileHeight};
             },
         });
     // Every save, the autosave and each way of ending write a floating block as if laid.
@@ -296,12 +305,14 @@ void MainWindow::moveInHistory(HistoryMove move) {
     RedrawCellsLater(s.picture, s.canvas, s.preview, written);
     canvas_->update();  // paints what is in view; the rest is drawn when shown
     refreshPreviewPane();
+    showReadout();  // the Step under the pointer
 }
 
 void MainWindow::undo() {
     // Ctrl+Z drops a gradient being dragged, or a floating block, and does nothing more.
     if (session_->dropDrag() || session_->floats()) {
         session_->dropFloating();
+        showReadout();
     } else if (strokeUnderWay()) {
         waitingMoves_.push_back(HistoryMove::Undo);
     } else {

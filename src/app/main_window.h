@@ -91,6 +91,7 @@ class MainWindow : public QMainWindow, public CommandTarget {
     void exportAs(const ExportFormat& format) override;
     void openReference() override;
     void dropReference() override;
+    void referenceToSteps(bool currentRamp) override;
     void eraseTemporaryFile() override;
     void quit() override { quitFlag_ = true; }
     void about() override;
@@ -119,7 +120,7 @@ class MainWindow : public QMainWindow, public CommandTarget {
     void tabChanged();
     void followScroll();
     void refreshPreviewPane();
-    void openProject(const std::string& path);
+    std::string openProject(const std::string& path);
     void moveInHistory(HistoryMove move);
     // A stroke: from the first press of a button on the Canvas until no button is held.
     // Undo and redo pressed meanwhile wait for its end, and are done then in their order.

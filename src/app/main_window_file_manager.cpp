@@ -91,12 +91,16 @@ void MainWindow::openOverThePicture(const std::string& path) {
         }
         before = state_->picture;
     }
-    openProject(path);
-    if (!before) return;
+    // What the open found is said after the rescue copy, in the order things happened.
+    const std::string note = openProject(path);
+    const auto sayNote = [&] {
+        if (!note.empty()) requesters_->message("KARVO", QString::fromStdString(note));
+    };
+    if (!before) return sayNote();
     std::error_code ignored;
     if (state_->picture == *before) {
         std::filesystem::remove(rescue, ignored);  // nothing was replaced
-        return;
+        return sayNote();
     }
     const auto told = [&](auto shown) {
         return QString("%1 has replaced the picture that was open here, which is kept in %2.")
@@ -107,6 +111,7 @@ void MainWindow::openOverThePicture(const std::string& path) {
         told([](const std::string& n) { return QString::fromStdString(PrintableName(n)); });
     std::fprintf(stderr, "karvo: %s\n", line.toLocal8Bit().constData());
     requesters_->message("KARVO", told(Shown));
+    sayNote();
 }
 
 }  // namespace karvo

@@ -16,7 +16,8 @@
 namespace karvo {
 namespace {
 
-const FileRequest kOpenRequest{"open file", "*.ast", "*.ast;;ANSI file (*.ans *.ANS)"};
+const FileRequest kOpenRequest{"open file", "*.ast",
+                               "*.ast;;ANSI file (*.ans *.ANS);;all files (*)"};
 const FileRequest kSaveRequest{"save file", "*.ast", "*.ast"};
 
 QString QStringOf(std::string_view text) {
@@ -78,13 +79,11 @@ bool MainWindow::mayReplace(const std::string& path) {
 }
 
 void MainWindow::exportAs(const ExportFormat& format) {
-    // A snapshot is taken before the requester, as the window shows the picture now: with a
-    // floating block laid, which stays floating.
-    const std::unique_ptr<Picture> laid = session_->pictureAsLaid();
-    const Picture& picture = laid ? *laid : state_->picture;
-    Image snapshot;
-    if (format.needsCanvas)
-        snapshot = laid ? session_->canvasAsLaid(*laid) : state_->canvas.image();
+    // A snapshot of the picture is taken before the requester, as the window shows it now:
+    // with a floating block laid, which stays floating. The writers draw what they need from it.
+    std::unique_ptr<Picture> laid = session_->pictureAsLaid();
+    const std::unique_ptr<const Picture> snapshot =
+        laid ? std::move(laid) : std::make_unique<Picture>(state_->picture);
     const QString answer =
         requesters_->saveFile({QStringOf(format.menu.title), QStringOf(format.menu.defaultFile),
                                QStringOf(format.menu.pattern)});
@@ -99,30 +98,34 @@ void MainWindow::exportAs(const ExportFormat& format) {
     if (refused() || !mayReplace(path) || refused()) return;
     const PngPixels pixels = kLayoutPixels[static_cast<std::size_t>(layout_)].pixels;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const FileOutcome outcome =
-        format.write(path, {picture, format.needsCanvas ? &snapshot : nullptr, pixels});
+    const FileOutcome outcome = format.write(path, {*snapshot, nullptr, pixels});
     QApplication::restoreOverrideCursor();
     reportFailure("could not export", path, outcome);
 }
 
-// A project or ANSI art, told apart by what the file holds; a PNG image is refused.
-void MainWindow::openProject(const std::string& path) {
+// A project or ANSI art, told apart by what the file holds; a PNG or JPEG image is refused,
+// with a word on where images go. What reading ANSI art changed is returned, for the caller
+// to say once it has said what came first.
+std::string MainWindow::openProject(const std::string& path) {
     const OpenedPicture opened = OpenPicture(path, state_->tileTable.ramp);
     const std::string name = std::filesystem::path(path).filename().string();
     if (opened.outcome.kind == FailureKind::NotAProject) {
+        const bool image =
+            opened.content == FileContent::PngImage || opened.content == FileContent::JpegImage;
         requesters_->message(
-            "KARVO", QString::fromStdString(MessageName(name) + " " + opened.outcome.reason));
-        return;
+            "KARVO", QString::fromStdString(MessageName(name) + " " + opened.outcome.reason) +
+                         (image ? QString::fromUtf8("; images are shown over the Canvas with "
+                                                    "\"reference image\u2026\" in the file menu")
+                                : QString()));
+        return {};
     }
     reportFailure("could not open", path, opened.outcome);
-    if (!opened.outcome || !opened.picture) return;
+    if (!opened.outcome || !opened.picture) return {};
     state_->history.replaceAsStep(state_->picture, *opened.picture);
     session_->forget();
     redrawAll();
-    if (opened.content == FileContent::AnsiArt) {
-        const std::string note = AnsiReportText(MessageName(name), opened.report);
-        if (!note.empty()) requesters_->message("KARVO", QString::fromStdString(note));
-    }
+    if (opened.content != FileContent::AnsiArt) return {};
+    return AnsiReportText(MessageName(name), opened.report);
 }
 
 // A floating block is never lost: what replaces the picture lays it first, and what writes
@@ -137,7 +140,8 @@ void MainWindow::openFile() {
     session_->layFloating();
     const QString answer = requesters_->openFile(kOpenRequest);
     if (answer.isEmpty()) return;
-    openProject(answer.toStdString());
+    const std::string note = openProject(answer.toStdString());
+    if (!note.empty()) requesters_->message("KARVO", QString::fromStdString(note));
 }
 
 void MainWindow::saveFile() {

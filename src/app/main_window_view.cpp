@@ -1,6 +1,7 @@
 // MainWindow's view: the zoom of the Canvas view, the keys that scroll it, a press on the
 // preview pane, the readout in the menu bar's corner, and the reference image.
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,11 +10,13 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
 #include "app/ids.h"
 #include "app/main_window.h"
+#include "engine/cell_writer.h"
 #include "engine/readout.h"
 #include "engine/render.h"
 
@@ -99,14 +102,25 @@ void MainWindow::buildView() {
     // the text changes: the label is as wide as the longest text it can show from the start.
     ReadoutState widest;
     widest.brushSize = Brush::kLargest;
-    widest.mirror = true;
+
     widest.smoothing = false;
     widest.zoom = kZoomLevels.front();
     widest.selection = kWholePicture;
+    widest.pointer = CellPos{kVisibleColumns - 1, kVisibleRows - 1};
+    widest.pointerStep = 11;
     widest.referenceOpacity = 75;
-    readout_->setMinimumWidth(
-        readout_->fontMetrics().horizontalAdvance(QString::fromStdString(ReadoutText(widest))) +
-        readout_->contentsMargins().right());
+    int width = 0;
+    for (const SymmetryMode symmetry :
+         {SymmetryMode::LeftRight, SymmetryMode::TopBottom, SymmetryMode::FourFold}) {
+        for (const int shape : {0, 1, 2, 3}) {
+            widest.symmetry = symmetry;
+            widest.floating = (shape & 1) != 0;
+            widest.round = (shape & 2) != 0;
+            width = std::max(width, readout_->fontMetrics().horizontalAdvance(
+                                        QString::fromStdString(ReadoutText(widest))));
+        }
+    }
+    readout_->setMinimumWidth(width + readout_->contentsMargins().right());
     readout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     menuBar()->setCornerWidget(readout_, Qt::TopRightCorner);
 
@@ -238,6 +252,32 @@ void MainWindow::dropReference() {
     referenceChanged(before);
 }
 
+// Shown or hidden, the image converts; a floating block is laid first, and the Cells change
+// as one undo step.
+void MainWindow::referenceToSteps(bool currentRamp) {
+    if (!reference_->loaded()) return;
+    session_->layFloating();
+    ImageStepsOptions options;
+    if (currentRamp) {
+        std::array<int, 4> ramp{};
+        for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = selectors_[i]->currentIndex();
+        options.ramp = ramp;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ReferenceSteps steps =
+        reference_->toSteps(session_->selection().value_or(kWholePicture), options);
+    CellWriter writer(*state_);
+    for (int y = 0; y < steps.rows; ++y) {
+        for (int x = 0; x < kVisibleColumns; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * kVisibleColumns + x;
+            if (steps.include[i]) writer.put({x, y}, steps.cells[i]);
+        }
+    }
+    session_->cellsWritten(writer.finish());
+    QApplication::restoreOverrideCursor();
+    showReadout();
+}
+
 void MainWindow::toggleReferenceShown() {
     if (!reference_->loaded()) return;
     reference_->setShown(!reference_->shown());
@@ -285,7 +325,9 @@ void MainWindow::holdReference(bool held) {
 
 void MainWindow::referenceChanged(const QRect& before) {
     canvas_->updateCanvasRect(before.united(reference_->bounds()));
-    commands_.action(kMenuDropReferenceImage)->setEnabled(reference_->loaded());
+    for (const int item :
+         {kMenuDropReferenceImage, kMenuReferenceToSteps, kMenuReferenceToRampSteps})
+        commands_.action(item)->setEnabled(reference_->loaded());
     showReadout();
 }
 
@@ -294,11 +336,17 @@ void MainWindow::showReadout() {
     ReadoutState r;
     r.brushSize = state_->brush.size;
     r.fill = session_->fillMode();
-    r.mirror = state_->brush.mirror;
+    r.symmetry = state_->brush.symmetry.mode;
+    r.round = state_->brush.round;
     r.smoothing = session_->smoothing();
     r.zoom = canvas_->zoom();
-    r.selection = session_->selected();
+    r.selection = session_->shownBlock();
+    r.floating = session_->floats();
     if (reference_->shown()) r.referenceOpacity = reference_->opacity();
+    if (const std::optional<QPoint> cell = canvas_->pointerCell()) {
+        r.pointer = CellPos{cell->x(), cell->y()};
+        r.pointerStep = session_->shownCell(*r.pointer).step;
+    }
     readout_->setText(QString::fromStdString(ReadoutText(r)));
 }
 

@@ -26,4 +26,32 @@ void PaintOutline(QPainter& painter, const QRect& rect) {
     ring(outer.adjusted(width, width, -width, -width), Qt::white);
 }
 
+void PaintFloatingOutline(QPainter& painter, const QRect& rect) {
+    if (rect.isEmpty()) return;
+    const qreal width = std::max<qreal>(1.0, 1.0 / painter.worldTransform().m11());
+    // Dashes of four Canvas pixels, or of four view pixels when zoomed out further.
+    const qreal dash = 4 * width;
+    const QColor yellow(0xFF, 0xFF, 0x55);
+    const QRectF outer(rect);
+    const QRectF r = outer.adjusted(width, width, -width, -width);
+    const auto ring = [&](const QRectF& at, const QColor& colour) {
+        painter.fillRect(QRectF(at.left(), at.top(), at.width(), width), colour);
+        painter.fillRect(QRectF(at.left(), at.bottom() - width, at.width(), width), colour);
+        painter.fillRect(QRectF(at.left(), at.top(), width, at.height()), colour);
+        painter.fillRect(QRectF(at.right() - width, at.top(), width, at.height()), colour);
+    };
+    ring(outer, Qt::black);
+    ring(r, Qt::black);
+    for (qreal x = r.left(); x < r.right(); x += 2 * dash) {
+        const qreal w = std::min(dash, r.right() - x);
+        painter.fillRect(QRectF(x, r.top(), w, width), yellow);
+        painter.fillRect(QRectF(x, r.bottom() - width, w, width), yellow);
+    }
+    for (qreal y = r.top(); y < r.bottom(); y += 2 * dash) {
+        const qreal h = std::min(dash, r.bottom() - y);
+        painter.fillRect(QRectF(r.left(), y, width, h), yellow);
+        painter.fillRect(QRectF(r.right() - width, y, width, h), yellow);
+    }
+}
+
 }  // namespace karvo

@@ -13,7 +13,9 @@ namespace karvo {
 // A QImage over the Image's own buffer; valid while the Image keeps its size.
 QImage QImageOver(const Image& image);
 
-// White inside black, so that it shows on any Step.
+// White inside black, so that it shows on any Step: a selection, the brush.
 void PaintOutline(QPainter& painter, const QRect& rect);
+// Yellow dashes inside black: a floating block, told apart from a selection at a glance.
+void PaintFloatingOutline(QPainter& painter, const QRect& rect);
 
 }  // namespace karvo

@@ -1,17 +1,9 @@
 #include "app/picture_keeper.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QLockFile>
-#include <QStandardPaths>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "files/atomic_file.h"
@@ -23,30 +15,6 @@ namespace {
 
 QString Shown(const std::string& path) {
     return QString::fromStdString(MessageName(path));
-}
-
-// Creates the file only when nothing stands at the name, so two processes never share one.
-bool Claim(const QString& name) {
-    const int fd =
-        ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-}
-
-// Why a file cannot be made at path: what creating and writing one there says.
-std::string WhyNoFile(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return MessageName(path) + " is a folder";
-    const std::string probe = path + ".probe";
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return std::strerror(errno);
-    const char bytes[64] = {};
-    const bool written = ::write(fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes);
-    const int saved = errno;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return written ? "the lock file could not be written" : std::strerror(saved);
 }
 
 }  // namespace
@@ -61,8 +29,7 @@ PictureKeeper::~PictureKeeper() {
 bool PictureKeeper::lockTheFolder() {
     const std::string lockPath = AutosavePath() + ".lock";
     // QLockFile reads a lock it finds with a blocking open: a pipe there would hold the window.
-    if (struct stat at{};
-        ::stat(lockPath.c_str(), &at) == 0 && !S_ISREG(at.st_mode) && !S_ISDIR(at.st_mode)) {
+    if (KindAt(lockPath) == NameKind::Other) {
         requesters_.message("KARVO", QString("this folder could not be locked: %1 is not a regular "
                                              "file; a second window here will not be kept out")
                                          .arg(Shown(lockPath)));
@@ -75,9 +42,8 @@ bool PictureKeeper::lockTheFolder() {
     QString host, program;
     const bool held = lock_->error() == QLockFile::LockFailedError &&
                       lock_->getLockInfo(&pid, &host, &program) && pid > 0;
-    std::error_code error;
     if (!held && lock_->error() == QLockFile::LockFailedError &&
-        !std::filesystem::is_directory(lockPath, error)) {
+        KindAt(lockPath) != NameKind::Folder) {
         // An empty or garbled file names no live window: taken over like a dead one's.
         if (lock_->removeStaleLockFile() && lock_->tryLock(0)) return taken(lockPath);
     }
@@ -127,8 +93,7 @@ bool PictureKeeper::loadTheAutosave() {
 }
 
 std::string PictureKeeper::RescueFolder() {
-    return (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/rescue")
-        .toStdString();
+    return RescueFolderOfTheUser();
 }
 
 // A new file in the rescue folder, named for the moment, unless path already names one.
@@ -137,15 +102,16 @@ FileOutcome PictureKeeper::saveRescueCopy(std::string& path) {
         const QString folder = QString::fromStdString(RescueFolder());
         QDir().mkpath(folder);
         const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-ddTHH-mm-ss");
-        QString name = folder + "/" + stamp + ".ast";
+        // In the system's own separators, as the messages show the name.
+        QString name = QDir::toNativeSeparators(folder + "/" + stamp + ".ast");
         // Tried a bounded number of times: a folder that takes no file fails at once.
-        bool claimed = Claim(name);
-        for (int n = 2; !claimed && errno == EEXIST && n < 10000; ++n) {
-            name = QString("%1/%2-%3.ast").arg(folder, stamp).arg(n);
-            claimed = Claim(name);
+        Claimed claimed = Claim(name.toStdString());
+        for (int n = 2; !claimed.made && claimed.taken && n < 10000; ++n) {
+            name = QDir::toNativeSeparators(QString("%1/%2-%3.ast").arg(folder, stamp).arg(n));
+            claimed = Claim(name.toStdString());
         }
         path = name.toStdString();
-        if (!claimed) return FileOutcome::Failure(std::strerror(errno));
+        if (!claimed.made) return FileOutcome::Failure(claimed.why);
     }
     return write(path);
 }
@@ -168,22 +134,6 @@ FileOutcome PictureKeeper::write(const std::string& path) {
 
 std::string PictureKeeper::savePath() const {
     return rescueInstead_.empty() ? AutosavePath() : rescueInstead_;
-}
-
-PictureKeeper::Stamp PictureKeeper::StampOf(const std::string& path) {
-    const auto stamp = [](const struct stat& info) {
-        return FileStamp{.exists = true,
-                         .link = S_ISLNK(info.st_mode),
-                         .device = info.st_dev,
-                         .inode = info.st_ino,
-                         .size = info.st_size,
-                         .modified = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
-    };
-    Stamp result;
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0) result.name = stamp(info);
-    if (::stat(path.c_str(), &info) == 0) result.leadsTo = stamp(info);
-    return result;
 }
 
 void PictureKeeper::noteAutosave(const std::string& path) {
@@ -216,7 +166,11 @@ std::string PictureKeeper::pathToSave() {
                       .arg(Shown(path));
     if (now.name.link && !autosaveStamp_.name.link) {
         std::error_code error;
-        const std::string target = std::filesystem::read_symlink(path, error).string();
+        // UTF-8 both ways, as the names are on every system.
+        const std::u8string link =
+            std::filesystem::read_symlink(std::u8string(path.begin(), path.end()), error)
+                .u8string();
+        const std::string target(link.begin(), link.end());
         why = QString(
                   "%1 has become a link to %2 since this window last read or wrote it, so "
                   "nothing is written through it")

@@ -2,13 +2,12 @@
 // the end of the program, and rescue copies when autosave.ast cannot take the picture.
 #pragma once
 
-#include <sys/types.h>
-
 #include <QString>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/keeper_files.h"
 #include "app/requesters.h"
 #include "files/file_outcome.h"
 #include "model/cell.h"
@@ -98,22 +97,6 @@ class PictureKeeper {
     bool autosaveFailureShown_ = false;  // until an autosave succeeds again
     bool endWithoutSaving_ = false;      // after a failed rescue copy was told
     std::string rescueInstead_;
-    // What stands at a name: the name itself (a link is not followed), and where it leads.
-    struct FileStamp {
-        bool exists = false;
-        bool link = false;
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        long long modified = 0;  // nanoseconds
-        bool operator==(const FileStamp&) const = default;
-    };
-    struct Stamp {
-        FileStamp name;
-        FileStamp leadsTo;
-        bool operator==(const Stamp&) const = default;
-    };
-    static Stamp StampOf(const std::string& path);
     Stamp autosaveStamp_;
     // The lock file this keeper made, told apart from one that another window made after it
     // was deleted.

@@ -1,121 +1,69 @@
 // Reading the reference image, and its place, size and opacity over the Canvas view.
 #include "app/reference_image.h"
 
-#include <png.h>
-
 #include <QFile>
-#include <QImageReader>
 #include <QPainter>
 #include <QRect>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
-#include "files/read_file.h"
+#include "files/image_file.h"
+#include "model/shade_masks.h"
 
 namespace karvo {
 namespace {
 
 constexpr double kScaleStep = 1.1;
-// The widest a decoded pixel can be (16-bit channels with alpha), for the allocation limit.
-constexpr std::int64_t kLargestPixelBytes = 8;
 // Past these the image would be smaller than a pixel or larger than Qt can place.
 constexpr double kSmallestScale = 1.0 / 1024;
 constexpr double kLargestScale = 1024;
-// libpng, under Qt's PNG reader, refuses an image wider or higher than this before decoding.
-constexpr std::int64_t kPngReaderLargestSide = PNG_USER_WIDTH_MAX;
-static_assert(PNG_USER_HEIGHT_MAX == PNG_USER_WIDTH_MAX);
+static_assert(kLargestReferencePixels == kLargestImagePixels);
 
-// Qt refuses to decode images above its allocation limit (256 MB by default): raised for
-// one read, as far as the image needs, and put back after it.
-class AllocationLimitFor {
-  public:
-    explicit AllocationLimitFor(QSize size) : before_(QImageReader::allocationLimit()) {
-        const std::int64_t bytes = std::int64_t{size.width()} * size.height() * kLargestPixelBytes;
-        const int needed = static_cast<int>(bytes >> 20) + 1;
-        if (before_ != 0 && before_ < needed) QImageReader::setAllocationLimit(needed);
-    }
-    ~AllocationLimitFor() { QImageReader::setAllocationLimit(before_); }
-    AllocationLimitFor(const AllocationLimitFor&) = delete;
-    AllocationLimitFor& operator=(const AllocationLimitFor&) = delete;
-
-  private:
-    int before_;
+// The weights of the image pixels one Canvas pixel covers along one side, in 1/4096 of an
+// image pixel: from the image pixel first on. A Canvas pixel off the image takes the edge's.
+struct Cover {
+    int first = 0;
+    std::vector<std::int64_t> weights;
 };
 
-// The start of the IHDR chunk, which PNG puts right after its signature.
-constexpr std::size_t kPngSignatureBytes = 8;
-constexpr std::uint8_t kIhdrStart[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-constexpr std::size_t kPngSizeAt = kPngSignatureBytes + sizeof kIhdrStart;
-constexpr std::size_t kPngSizeEnd = kPngSizeAt + 8;  // width and height, big-endian
+constexpr std::int64_t kCoverUnit = 4096;
 
-// The width and height a PNG file's header gives, or an invalid size when it is no PNG.
-QSize PngHeaderSize(const ReadableFile& file) {
-    std::uint8_t head[kPngSizeEnd];
-    ReadError error;
-    if (ReadStart(file, head, error) != sizeof head || !StartsAsPng(head) ||
-        !std::equal(std::begin(kIhdrStart), std::end(kIhdrStart), head + kPngSignatureBytes)) {
-        return {};
-    }
-    const auto at = [&](std::size_t i) {
-        return std::uint32_t{head[i]} << 24 | std::uint32_t{head[i + 1]} << 16 |
-               std::uint32_t{head[i + 2]} << 8 | std::uint32_t{head[i + 3]};
+Cover CoverOf(int canvasPixel, double origin, double scale, int imagePixels) {
+    const std::int64_t end = std::int64_t{imagePixels} * kCoverUnit;
+    const auto at = [&](double canvas) {
+        return std::clamp<std::int64_t>(std::llround((canvas - origin) / scale * kCoverUnit), 0,
+                                        end);
     };
-    const std::uint32_t width = at(kPngSizeAt), height = at(kPngSizeAt + 4);
-    if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) return {};
-    return {static_cast<int>(width), static_cast<int>(height)};
-}
-
-std::string PixelsOf(QSize size) {
-    return std::to_string(size.width()) + " x " + std::to_string(size.height()) + " pixels";
-}
-
-// Why an image of this size is not read, or nothing when it may be.
-std::string RefusedSize(QSize size) {
-    if (std::int64_t{size.width()} * size.height() > kLargestReferencePixels) {
-        return "it is " + PixelsOf(size) +
-               ", more than the 64 megapixels (8192 x 8192) a reference image may have";
+    const std::int64_t lo = at(canvasPixel), hi = at(canvasPixel + 1.0);
+    Cover cover;
+    if (hi <= lo) {
+        cover.first = static_cast<int>(std::min<std::int64_t>(lo / kCoverUnit, imagePixels - 1));
+        cover.weights = {1};
+        return cover;
     }
-    return {};
+    cover.first = static_cast<int>(lo / kCoverUnit);
+    for (std::int64_t i = cover.first; i * kCoverUnit < hi; ++i) {
+        cover.weights.push_back(std::min(hi, (i + 1) * kCoverUnit) - std::max(lo, i * kCoverUnit));
+    }
+    return cover;
 }
 
 }  // namespace
 
 ReadReference ReadReferenceImage(const QString& path) {
-    // The open never waits, so that a pipe at the name cannot hold the window; then only this
-    // open file is read, so that the file checked is the file decoded.
-    ReadableFile file;
-    if (const ReadError error = OpenForReading(QFile::encodeName(path).toStdString(), file)) {
-        if (error.kind == ReadFailure::Missing) return {{}, "there is no such file"};
-        if (error.kind == ReadFailure::NotRegular) return {{}, "it is not a regular file"};
-        return {{}, error.reason};
+    // The one decoder karvo-export uses: its size is checked from the header, then the rows
+    // are decoded straight into the image's own pixels.
+    ImageFile file;
+    if (std::string why = file.open(QFile::encodeName(path).toStdString()); !why.empty()) {
+        return {{}, std::move(why)};
     }
-    if (const QSize png = PngHeaderSize(file); png.isValid()) {
-        if (std::string why = RefusedSize(png); !why.empty()) return {{}, std::move(why)};
-        if (png.width() > kPngReaderLargestSide || png.height() > kPngReaderLargestSide) {
-            return {{},
-                    "it is " + PixelsOf(png) + ", and PNG images are read only up to " +
-                        std::to_string(kPngReaderLargestSide) + " pixels wide and high"};
-        }
-    }
-    QFile device;
-    if (!device.open(file.descriptor.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-        return {{}, device.errorString().toStdString()};
-    }
-    QImageReader reader(&device);
-    reader.setAutoTransform(true);  // a photograph's own orientation
-    // The size comes from the file's header, before anything is decoded.
-    const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid()) return {{}, "it is not a PNG or JPEG image"};
-    if (std::string why = RefusedSize(size); !why.empty()) return {{}, std::move(why)};
-    QImage image;
-    {
-        const AllocationLimitFor limit(size);
-        image = reader.read();
-    }
-    if (image.isNull()) return {{}, "it could not be read: " + reader.errorString().toStdString()};
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image(file.width(), file.height(), QImage::Format_RGB32);
     if (image.isNull()) return {{}, "there is not enough memory to show it"};
+    if (std::string why =
+            file.decode(file.height(), image.bits(), image.bytesPerLine(), ImagePixels::Xrgb);
+        !why.empty()) {
+        return {{}, std::move(why)};
+    }
     return {std::move(image), {}};
 }
 
@@ -140,6 +88,67 @@ QRect ReferenceImage::bounds() const {
     if (!loaded()) return {};
     const QRectF placed(topLeft_, QSizeF(image_.size()) * scale_);
     return placed.toAlignedRect();
+}
+
+ReferenceSteps ReferenceImage::toSteps(const CellSpan& within,
+                                       const ImageStepsOptions& options) const {
+    ReferenceSteps steps;
+    if (!loaded()) return steps;
+    const CellSpan span = ClipToPicture(within);
+    const double right = topLeft_.x() + image_.width() * scale_;
+    const double bottom = topLeft_.y() + image_.height() * scale_;
+    // A Cell is converted when its centre lies on the image.
+    const auto on = [](double centre, double from, double to) {
+        return centre >= from && centre < to;
+    };
+    for (int y = span.top; y <= span.bottom; ++y) {
+        if (!on(y * kTileHeight + kTileHeight / 2.0, topLeft_.y(), bottom)) continue;
+        for (int x = span.left; x <= span.right; ++x) {
+            if (on(x * kTileWidth + kTileWidth / 2.0, topLeft_.x(), right)) steps.rows = y + 1;
+        }
+    }
+    if (steps.rows == 0) return steps;
+    const std::size_t count = static_cast<std::size_t>(kVisibleColumns) * steps.rows;
+    steps.include.assign(count, 0);
+    std::vector<CellSum> sums(count);
+    std::vector<Cover> across(static_cast<std::size_t>(kVisibleColumns) * kTileWidth);
+    for (std::size_t px = 0; px < across.size(); ++px) {
+        across[px] = CoverOf(static_cast<int>(px), topLeft_.x(), scale_, image_.width());
+    }
+    for (int y = span.top; y < steps.rows; ++y) {
+        if (!on(y * kTileHeight + kTileHeight / 2.0, topLeft_.y(), bottom)) continue;
+        for (int py = y * kTileHeight; py < (y + 1) * kTileHeight; ++py) {
+            const Cover down = CoverOf(py, topLeft_.y(), scale_, image_.height());
+            for (int x = span.left; x <= span.right; ++x) {
+                if (!on(x * kTileWidth + kTileWidth / 2.0, topLeft_.x(), right)) continue;
+                const std::size_t cell = static_cast<std::size_t>(y) * kVisibleColumns + x;
+                steps.include[cell] = 1;
+                CellSum& sum = sums[cell];
+                for (int px = x * kTileWidth; px < (x + 1) * kTileWidth; ++px) {
+                    const Cover& cover = across[static_cast<std::size_t>(px)];
+                    std::int64_t r = 0, g = 0, b = 0, total = 0;
+                    for (std::size_t k = 0; k < down.weights.size(); ++k) {
+                        const auto* row = reinterpret_cast<const QRgb*>(
+                            image_.constScanLine(down.first + static_cast<int>(k)));
+                        for (std::size_t j = 0; j < cover.weights.size(); ++j) {
+                            const QRgb p = row[cover.first + static_cast<int>(j)];
+                            const std::int64_t w = down.weights[k] * cover.weights[j];
+                            r += w * qRed(p);
+                            g += w * qGreen(p);
+                            b += w * qBlue(p);
+                            total += w;
+                        }
+                    }
+                    // Each Canvas pixel rounded to the nearest value, as the scaling rounds.
+                    sum.red += static_cast<std::int32_t>((r + total / 2) / total);
+                    sum.green += static_cast<std::int32_t>((g + total / 2) / total);
+                    sum.blue += static_cast<std::int32_t>((b + total / 2) / total);
+                }
+            }
+        }
+    }
+    steps.cells = StepsFromSums(sums, kVisibleColumns, steps.rows, options, steps.include);
+    return steps;
 }
 
 void ReferenceImage::paint(QPainter& painter, const QRect& exposed) const {

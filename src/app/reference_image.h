@@ -8,6 +8,10 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "engine/image_steps.h"
+#include "model/cell_span.h"
 
 class QPainter;
 class QRect;
@@ -23,6 +27,14 @@ struct ReadReference {
     std::string failure;
 };
 ReadReference ReadReferenceImage(const QString& path);
+
+// The Steps the reference image gives where it lies: the Cells of rows 0..rows-1 (80 a row),
+// and which of them are converted (1) or stay as they are (0).
+struct ReferenceSteps {
+    int rows = 0;
+    std::vector<Cell> cells;
+    std::vector<std::uint8_t> include;
+};
 
 // Where the reference image lies over the Canvas, in Canvas pixels at 1:1, how large, how
 // opaque, and whether it shows.
@@ -44,14 +56,20 @@ class ReferenceImage {
     // Larger (steps > 0) or smaller by 10 % a step, around a point of the Canvas.
     void scaleAround(QPointF canvasPoint, int steps);
     double scale() const { return scale_; }
+    // The image as read: opaque, RGB32.
+    const QImage& image() const { return image_; }
     QPointF topLeft() const { return topLeft_; }
     // The Canvas pixels it covers, whole.
     QRect bounds() const;
+    // Each Cell of within whose centre lies on the image, turned into a Step of the image
+    // averaged over the Cell's 8 x 16 Canvas pixels (each Canvas pixel the box filter of the
+    // image pixels it covers, where it lies and at its scale, as karvo-export scales an image).
+    ReferenceSteps toSteps(const CellSpan& within, const ImageStepsOptions& options) const;
     // Under a painter that maps Canvas pixels to the view, within the exposed Canvas pixels.
     void paint(QPainter& painter, const QRect& exposed) const;
 
   private:
-    QImage image_;  // premultiplied ARGB, which Qt blends at a given opacity the fastest
+    QImage image_;  // opaque RGB32 (alpha is laid over black as it is read), which Qt blends fast
     QPointF topLeft_;
     double scale_ = 1.0;
     int opacity_ = kFirstOpacity;

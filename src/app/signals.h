@@ -1,24 +1,23 @@
-// SIGTERM, SIGHUP and SIGINT turned into a call on the event loop: the handler only writes a
-// byte into a pipe, and the loop reads it like any other event, so nothing is saved inside a
-// signal handler.
+// The ends nobody asks for turned into a call on the event loop: on Linux SIGTERM, SIGHUP and
+// SIGINT (the handler only writes a byte into a pipe, which the loop reads like any other
+// event, so nothing is saved inside a signal handler); on Windows the end of the session
+// (WM_QUERYENDSESSION and WM_ENDSESSION). signals_posix.cpp and signals_windows.cpp are the
+// two sides.
 #pragma once
 
 #include <QObject>
 #include <functional>
 
-class QSocketNotifier;
-
 namespace karvo {
 
 class CloseOnSignals : public QObject {
   public:
-    // onSignal runs on the loop, once for each signal that arrives.
+    // onSignal runs on the loop, once for each signal or session end that arrives.
     explicit CloseOnSignals(std::function<void()> onSignal, QObject* parent = nullptr);
     ~CloseOnSignals() override;
 
   private:
     std::function<void()> onSignal_;
-    QSocketNotifier* notifier_ = nullptr;
 };
 
 }  // namespace karvo

@@ -1,6 +1,7 @@
 // The Windows side of the command line: its UTF-16 text (GetCommandLineW, CommandLineToArgvW)
 // in UTF-8, the core's names.
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <shellapi.h>
 
 #include "cli/arguments.h"

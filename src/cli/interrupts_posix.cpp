@@ -1,8 +1,8 @@
 // The POSIX side of what ends karvo-export: signals. An interrupt takes the default action;
 // the writers' temporaries have no name while they are written, so none is left.
-#include "cli/interrupts.h"
-
 #include <csignal>
+
+#include "cli/interrupts.h"
 
 namespace karvo {
 

@@ -1,6 +1,6 @@
 // karvo-export: writes the ANSI file, the PNG image, the terminal text or the project file of
-// projects and ANSI art without a window, through the same readers, renderer and writers as
-// the program's menu.
+// projects, ANSI art and PNG or JPEG images without a window, through the same readers, renderer
+// and writers as the program's menu.
 #include <QCommandLineParser>
 #include <QThread>
 #include <algorithm>
@@ -44,16 +44,21 @@ constexpr int kExitUsage = 2;
 constexpr const char* kUsage = R"(usage: karvo-export [options] FILE...
 
 Writes the ANSI file (.ans), the PNG image (.png), the text for terminals (.utf8.ans)
-and/or the project file (.ast) of each project or piece of ANSI art; the first two byte
-for byte what the program's "export" menu writes for the same picture.
+and/or the project file (.ast) of each project, piece of ANSI art or image; the first two
+byte for byte what the program's "export" menu writes for the same picture.
 
 inputs:
-  A file is a project or ANSI art by what it holds, whatever its name: a project when its
-  first Cell is one KARVO could have written, a PNG image is refused, and anything else is
-  read as ANSI art (at most 64 MB), as the window's "open" reads it, with the ramp the
-  window starts with (colours 0, 8, 7 and 15). What the reading changed (characters KARVO
-  does not draw, colours outside the 16, Cells past column 80, rows past row 1000) is one
-  line on stderr; the run still succeeds.
+  A file is a project, an image or ANSI art by what it holds, whatever its name: a project
+  when its first Cell is one KARVO could have written, an image when it is a PNG or JPEG
+  file, and anything else is read as ANSI art (at most 64 MB), as the window's "open"
+  reads it, with the ramp the window starts with (colours 0, 8, 7 and 15). What the reading
+  changed (characters KARVO does not draw, colours outside the 16, Cells past column 80,
+  rows past row 1000) is one line on stderr; the run still succeeds.
+  An image (at most 64 megapixels, turned as its EXIF orientation says, what is
+  transparent over black) becomes the picture's first rows: scaled to 640 pixels wide and
+  16 pixels a row, floor(height x 640 / width / 16 + 0.5) rows, at least 1 and at most
+  1000 (the rows past them are cut, in one line on stderr), each Cell the Step that shows
+  the image over its 8 x 16 pixels best; the rest of the picture is as a new one's.
 
 formats:
   ans     the ANSI file for the scene's viewers and archives: code page 437, iCE
@@ -83,12 +88,19 @@ options:
       --title TEXT       the record's title, at most 35 characters of code page 437
       --author TEXT      its author, at most 20 characters
       --group TEXT       its group, at most 20 characters
+      --ramp A,B,C,D     for images: every Cell a Step of the Ramp of these four Palette
+                         colours (0 to 15), as a drawing made with it; without it each
+                         Cell takes the look of any two of the 16 colours that fits best
+      --dither MODE      for images: none (each Cell the nearest look), ordered (a fixed
+                         4 x 4 pattern) or diffusion (the default: each Cell's error goes
+                         on to the next, so a smooth sky shows no bands)
   -j, --jobs N           converts up to N pictures at once (default: one per processor)
   -h, --help             this text
       --version          the version
 
-An output is named after its input less a final .ans or .ast (in any case): pic.ast
-gives pic.ans, pic.png and pic.utf8.ans, art.ans gives art.png and art.ast. Outputs
+An output is named after its input less a final .ans, .ast, .png, .jpg or .jpeg (in any
+case): pic.ast gives pic.ans, pic.png and pic.utf8.ans, art.ans gives art.png and art.ast,
+photo.jpg gives photo.ast. Outputs
 replace existing files whole, or not at all; a device or a pipe is written in place, but
 a project only ever goes to a new file (-f ast -o /dev/null is a usage error).
 A project is never written over: a file that holds one (as "open" tells it, whatever its
@@ -112,6 +124,9 @@ examples:
   karvo-export -o poster.png pic.ast           writes poster.png
   karvo-export -f png art.ans                  writes art.png
   karvo-export -f ast art.ans                  writes art.ast, to open in the window
+  karvo-export -f ast -o photo.ast photo.jpg   turns the photograph into Steps
+  karvo-export --ramp 0,8,7,15 -f png -o grey.png sky.png
+                                               the image in the greys' Steps, as a PNG
   karvo-export -f ans,png -o out/ *.ast        writes both of every picture into out/
   karvo-export --layout wide -f png pic.ast    writes pic.png with an alpha channel
   karvo-export --crop --sauce --title "Dawn" --author me -f ans pic.ast
@@ -138,6 +153,7 @@ struct Options {
     bool crop = false;
     std::optional<SauceFields> sauce;
     int jobs = 1;
+    ImageStepsOptions image;  // how an image input becomes Steps
     std::vector<std::string> inputs;
 };
 
@@ -187,13 +203,13 @@ bool ParseSauceText(const QString& value, const char* option, std::size_t length
 bool OutputIsFolder(const Options& o) {
     std::error_code unknown;
     return o.output && !o.toStandardOutput &&
-           (fs::is_directory(*o.output, unknown) || o.output->back() == '/');
+           (fs::is_directory(AsPath(*o.output), unknown) || o.output->back() == '/');
 }
 
 // The options whose value is the next argument, or follows '=' or the letter.
 constexpr std::pair<char, std::string_view> kValueOptions[] = {
-    {'f', "format"}, {'o', "output"}, {0, "layout"}, {0, "title"},
-    {0, "author"},   {0, "group"},    {'j', "jobs"}};
+    {'f', "format"}, {'o', "output"}, {0, "layout"}, {0, "title"}, {0, "author"},
+    {0, "group"},    {'j', "jobs"},   {0, "ramp"},   {0, "dither"}};
 
 // What argument i is: the long name of the option whose value it is ("title" for "--title X"
 // or "--title=X"), "-" for an option itself, empty for an input. It tells what to say of a
@@ -255,13 +271,15 @@ struct CommandLine {
     const QCommandLineOption author = QCommandLineOption("author", "", "TEXT");
     const QCommandLineOption group = QCommandLineOption("group", "", "TEXT");
     const QCommandLineOption jobs = QCommandLineOption({"j", "jobs"}, "", "N");
+    const QCommandLineOption ramp = QCommandLineOption("ramp", "", "A,B,C,D");
+    const QCommandLineOption dither = QCommandLineOption("dither", "", "MODE");
     const QCommandLineOption help = QCommandLineOption(QStringList{"h", "help"});
     const QCommandLineOption version = QCommandLineOption("version");
     QCommandLineParser parser;
 
     CommandLine() {
-        parser.addOptions(
-            {format, output, layout, crop, sauce, title, author, group, jobs, help, version});
+        parser.addOptions({format, output, layout, crop, sauce, title, author, group, jobs, ramp,
+                           dither, help, version});
     }
 };
 
@@ -269,6 +287,7 @@ struct CommandLine {
 struct Given {
     bool format = false;                   // --format; without it the output's name chooses
     std::vector<std::string> sauceFields;  // the long names of the record's fields given
+    std::string imageOption;               // --ramp or --dither when given, for images only
 };
 
 // The arguments as Qt's text; false (reported) for one that does not come back byte for byte,
@@ -306,6 +325,36 @@ bool ParseJobs(const QString& value, Options& o) {
     return true;
 }
 
+bool ParseRamp(const QString& value, Options& o) {
+    const QStringList parts = value.split(',');
+    std::array<int, 4> ramp{};
+    bool ok = parts.size() == 4;
+    for (int i = 0; ok && i < 4; ++i) {
+        ramp[static_cast<std::size_t>(i)] = parts[i].toInt(&ok);
+        ok = ok && ramp[static_cast<std::size_t>(i)] >= 0 && ramp[static_cast<std::size_t>(i)] < 16;
+    }
+    if (!ok) {
+        return Usage("--ramp takes four Palette colours 0 to 15 apart by commas (0,8,7,15), not '" +
+                     Text(value) + "'");
+    }
+    o.image.ramp = ramp;
+    return true;
+}
+
+bool ParseDither(const QString& value, Options& o) {
+    const std::string v = Text(value);
+    if (v == "none") {
+        o.image.dither = Dither::None;
+    } else if (v == "ordered") {
+        o.image.dither = Dither::Ordered;
+    } else if (v == "diffusion") {
+        o.image.dither = Dither::Diffusion;
+    } else {
+        return Usage("unknown dither '" + v + "' (none, ordered or diffusion)");
+    }
+    return true;
+}
+
 // The SAUCE record's fields, dated today.
 bool ParseSauce(const CommandLine& c, Options& o) {
     SauceFields fields;
@@ -335,6 +384,10 @@ bool ParseValues(const CommandLine& c, Options& o, Given& given) {
         if (p.isSet(*field)) given.sauceFields.push_back(Text(field->names().first()));
     }
     if (p.isSet(c.sauce) && !ParseSauce(c, o)) return false;
+    if (p.isSet(c.ramp) && !ParseRamp(p.value(c.ramp), o)) return false;
+    if (p.isSet(c.dither) && !ParseDither(p.value(c.dither), o)) return false;
+    if (p.isSet(c.ramp)) given.imageOption = "--ramp";
+    if (p.isSet(c.dither)) given.imageOption = "--dither";
     for (const QString& input : p.positionalArguments()) o.inputs.push_back(Text(input));
     return true;
 }
@@ -389,6 +442,18 @@ bool CheckRules(const Given& given, Options& o) {
                      " fills the SAUCE record: it needs --sauce");
     }
     if (o.inputs.empty()) return Usage("no input file given");
+    if (!given.imageOption.empty()) {
+        // By what each input holds; one that cannot be read fails on its own, later.
+        for (const std::string& input : o.inputs) {
+            const std::optional<FileContent> content = ContentOfFile(input);
+            if (!content || *content == FileContent::PngImage ||
+                *content == FileContent::JpegImage) {
+                continue;
+            }
+            return Usage(given.imageOption + " goes with image inputs (PNG or JPEG); " + input +
+                         " is " + (*content == FileContent::Project ? "a project" : "ANSI art"));
+        }
+    }
     o.toFolder = OutputIsFolder(o);
     if (!given.format && !FormatFromOutputName(o)) return false;
     if (!CheckOutputs(o)) return false;
@@ -421,12 +486,16 @@ constexpr const char* kStandardOutputName = "standard output";
 std::string OutputPath(const Options& o, const std::string& input, std::string_view extension) {
     if (o.toStandardOutput) return kStandardOutputName;
     if (o.output && !o.toFolder) return *o.output;
-    fs::path name = fs::path(input).filename();
-    if (EndsWithNoCase(name.string(), kProjectExtension) ||
-        EndsWithNoCase(name.string(), kAnsiExtension)) {
-        name.replace_extension();
+    fs::path name = AsPath(input).filename();
+    for (const std::string_view extension :
+         {kProjectExtension, kAnsiExtension, std::string_view(".png"), std::string_view(".jpg"),
+          std::string_view(".jpeg")}) {
+        if (EndsWithNoCase(name.string(), extension)) {
+            name.replace_extension();
+            break;
+        }
     }
-    const fs::path dir = o.toFolder ? fs::path(*o.output) : fs::path(input).parent_path();
+    const fs::path dir = o.toFolder ? AsPath(*o.output) : AsPath(input).parent_path();
     return (dir / name).string() + std::string(extension);
 }
 
@@ -478,7 +547,7 @@ std::string StandardOutputRefusal(const Options& o, std::size_t format,
     if (o.standardOutputClosed) return "is closed; not written";
     const std::optional<OpenFileFacts> out = FactsOf(kStandardOutput);
     if (!out || !out->regular) return {};
-    if (inputs.count(out->identity)) return kOneOfTheInputs;
+    if (out->identity && inputs.count(*out->identity)) return kOneOfTheInputs;
     if (format == kProjectFormat) return {};
     // The name the shell opened it by, as the system keeps it for the open file.
     const std::string name = NameOf(kStandardOutput);
@@ -561,9 +630,13 @@ class Exporter {
 
     Result run(const Conversion& c) {
         Result result;
-        OpenedPicture opened = OpenPicture(c.input, ramp_);
+        OpenedPicture opened = OpenPicture(c.input, ramp_, &options_.image);
         if (!opened.outcome) return {false, FailureLine(c.input, opened.outcome.reason)};
         picture_ = std::move(opened.picture);
+        if (opened.rowsCut > 0) {
+            result.lines += "karvo-export: " + PrintableName(c.input) + ": " +
+                            std::to_string(opened.rowsCut) + " rows past row 1000 cut\n";
+        }
         if (opened.content == FileContent::AnsiArt) {
             // What the reading changed is said, and is no failure: the picture is the file's
             // as near as KARVO draws it.
@@ -592,9 +665,9 @@ class Exporter {
             const WriteTarget target = options_.toStandardOutput ? WriteTarget::StandardOutput
                                                                  : WriteTarget::InPlaceIfNotRegular;
             const FileOutcome outcome = format.write(
-                out.path,
-                {*picture_, canvas_.get(), options_.pixels, rows,
-                 format.takesSauce && options_.sauce ? &*options_.sauce : nullptr, target});
+                out.path, {*picture_, canvas_.get(), options_.pixels, rows,
+                           format.takesSauce && options_.sauce ? &*options_.sauce : nullptr, target,
+                           options_.crop});
             if (!outcome) {
                 result.ok = false;
                 result.lines += FailureLine(out.path, outcome.reason);
@@ -657,8 +730,8 @@ bool ConvertAll(const Options& options, const std::vector<Conversion>& plan) {
 bool MakeOutputFolder(const Options& o) {
     if (!o.toFolder) return true;
     std::error_code error;
-    if (fs::is_directory(*o.output, error)) return true;
-    fs::create_directories(*o.output, error);
+    if (fs::is_directory(AsPath(*o.output), error)) return true;
+    fs::create_directories(AsPath(*o.output), error);
     if (!error) return true;
     std::fputs(FailureLine(*o.output, error.message()).c_str(), stderr);
     return false;

@@ -114,20 +114,61 @@ CellPos DraggedTo(CellPos startPosition, CellPos pressCell, CellPos pointerCell)
             startPosition.y + pointerCell.y - pressCell.y};
 }
 
-Written LayFloating(ShadingState& state, const FloatingBlock& floating) {
-    CellWriter writer(state);
-    // The block first, then what it leaves of its old place: each Cell is written once.
-    const CellSpan laid = LaidPart(floating);
-    PutBlock(writer, floating.block, floating.position, laid);
+std::vector<FloatingBlock> MirroredCopies(const FloatingBlock& floating, const Symmetry& symmetry) {
+    std::vector<FloatingBlock> copies;
+    const MirroredSpans images = MirroredSpansOf(symmetry, SpanOf(floating));
+    for (std::size_t i = 0; i < images.count; ++i) {
+        Block block = floating.block;
+        if (images.acrossColumns[i]) block = Flipped(block, FlipAxis::LeftRight);
+        if (images.acrossRows[i]) block = Flipped(block, FlipAxis::TopBottom);
+        copies.push_back(
+            {std::move(block), {images.spans[i].left, images.spans[i].top}, std::nullopt});
+    }
+    return copies;
+}
+
+namespace {
+
+// What laying writes, in its order: the Cells of the old place that no laid part covers
+// erased, then the mirrored copies, then the block. put(cell, value) writes one Cell.
+template <typename Put>
+void ForEachLaidCell(const FloatingBlock& floating, const Symmetry& symmetry, Put put) {
+    std::vector<FloatingBlock> parts = MirroredCopies(floating, symmetry);
+    parts.push_back({floating.block, floating.position, std::nullopt});
     if (floating.liftedFrom) {
         const CellSpan hole = ClipToPicture(*floating.liftedFrom);
         for (int y = hole.top; y <= hole.bottom; ++y) {
             for (int x = hole.left; x <= hole.right; ++x) {
-                if (!Contains(laid, {x, y})) writer.put({x, y}, Cell{});
+                const bool covered = std::any_of(parts.begin(), parts.end(), [&](const auto& p) {
+                    return Contains(LaidPart(p), {x, y});
+                });
+                if (!covered) put(CellPos{x, y}, Cell{});
             }
         }
     }
+    for (const FloatingBlock& part : parts) {
+        const CellSpan laid = LaidPart(part);
+        for (int y = laid.top; y <= laid.bottom; ++y) {
+            for (int x = laid.left; x <= laid.right; ++x) {
+                put(CellPos{x, y}, part.block.at(x - part.position.x, y - part.position.y));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+Written LayFloating(ShadingState& state, const FloatingBlock& floating, const Symmetry& symmetry) {
+    CellWriter writer(state);
+    // A Cell under two parts is written twice; the history keeps its value from before.
+    ForEachLaidCell(floating, symmetry,
+                    [&](CellPos cell, const Cell& value) { writer.put(cell, value); });
     return writer.finish();
+}
+
+void LayFloatingInto(Picture& picture, const FloatingBlock& floating, const Symmetry& symmetry) {
+    ForEachLaidCell(floating, symmetry,
+                    [&](CellPos cell, const Cell& value) { picture.at(cell.x, cell.y) = value; });
 }
 
 }  // namespace karvo

@@ -8,6 +8,7 @@
 
 #include "engine/cell_writer.h"
 #include "engine/shading_state.h"
+#include "engine/symmetry.h"
 #include "engine/tools.h"
 #include "model/cell.h"
 #include "model/cell_span.h"
@@ -105,8 +106,18 @@ inline CellSpan LaidPart(const FloatingBlock& floating) {
 // pointer's Cells since.
 CellPos DraggedTo(CellPos startPosition, CellPos pressCell, CellPos pointerCell);
 
-// Lays the block down as one undo step: a moved block's old Cells erased, then the block
-// written as LayBlock writes it. A Cell that ends as it was is not among the changed.
-Written LayFloating(ShadingState& state, const FloatingBlock& floating);
+// The block's mirror images under the symmetry, each flipped across its axis and placed where
+// the axis reflects the block: none when it is off, one or three when on. None of them was
+// lifted from anywhere.
+std::vector<FloatingBlock> MirroredCopies(const FloatingBlock& floating, const Symmetry& symmetry);
+
+// Lays the block down as one undo step: a moved block's old Cells erased, then its mirrored
+// copies and last the block itself (which wins where they overlap), each written as LayBlock
+// writes it. A Cell that ends as it was is not among the changed.
+Written LayFloating(ShadingState& state, const FloatingBlock& floating,
+                    const Symmetry& symmetry = {});
+// The same into a copy of the picture, without the history: what the saves write.
+void LayFloatingInto(Picture& picture, const FloatingBlock& floating,
+                     const Symmetry& symmetry = {});
 
 }  // namespace karvo

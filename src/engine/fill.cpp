@@ -34,7 +34,7 @@ bool LooksTheSame(const Cell& a, const Cell& b) {
 }
 
 Region FillRegion(const Picture& picture, CellPos seed, const std::optional<CellSpan>& selection,
-                  bool mirror) {
+                  const Symmetry& symmetry) {
     Region region;
     const CellSpan area = ClipToPicture(selection.value_or(kWholePicture));
     if (!Contains(area, seed)) return region;
@@ -79,17 +79,20 @@ Region FillRegion(const Picture& picture, CellPos seed, const std::optional<Cell
             }
         }
     }
-    if (mirror) {
+    if (symmetry.on()) {
         // Only reached Cells are reflected, so a reflection is never reflected back.
-        for (int y = b.top; y <= b.bottom; ++y) {
-            for (int x = b.left; x <= b.right; ++x) {
-                if (marks[at(x, y)] & kReached) marks[at(kVisibleColumns - 1 - x, y)] |= kReflected;
+        const CellSpan reachedBounds = b;
+        for (int y = reachedBounds.top; y <= reachedBounds.bottom; ++y) {
+            for (int x = reachedBounds.left; x <= reachedBounds.right; ++x) {
+                if (!(marks[at(x, y)] & kReached)) continue;
+                for (const CellPos image : MirrorsOf(symmetry, {x, y})) {
+                    marks[at(image.x, image.y)] |= kReflected;
+                    b = Joined(b, {image.x, image.y, image.x, image.y});
+                }
             }
         }
-        b = {std::min(b.left, kVisibleColumns - 1 - b.right), b.top,
-             std::max(b.right, kVisibleColumns - 1 - b.left), b.bottom};
     }
-    region.cells.reserve(mirror ? 2 * reached : reached);
+    region.cells.reserve(symmetry.on() ? 2 * reached : reached);
     for (int y = b.top; y <= b.bottom; ++y) {
         for (int x = b.left; x <= b.right; ++x) {
             if (marks[at(x, y)] & (kReached | kReflected)) region.cells.push_back({x, y});
@@ -112,7 +115,7 @@ std::vector<CellStep> FillSteps(const Picture& picture, const Region& region, Mo
 
 Written Fill(ShadingState& state, MouseButton button, int toolItem, CellPos seed,
              const std::optional<CellSpan>& selection, Drawing drawing) {
-    const Region region = FillRegion(state.picture, seed, selection, state.brush.mirror);
+    const Region region = FillRegion(state.picture, seed, selection, state.brush.symmetry);
     return LaySteps(state, FillSteps(state.picture, region, button, toolItem, state.selectedStep),
                     drawing);
 }

@@ -28,18 +28,18 @@ struct Region {
 };
 
 // The Cells 4-connected to seed that look the same as it, within the selection when there is
-// one (clipped to the visible picture; a seed outside it gives no Cell); with mirror, their
-// reflections (column 79 - x of the same row) as well, wherever those lie. This is also what
+// one (clipped to the visible picture; a seed outside it gives no Cell); under symmetry, their
+// mirror images across the axes as well, wherever those lie in the picture. This is also what
 // the window outlines under the pointer in fill mode.
 Region FillRegion(const Picture& picture, CellPos seed, const std::optional<CellSpan>& selection,
-                  bool mirror);
+                  const Symmetry& symmetry);
 
 // The Steps a fill gives: the tool once on every Cell of the region, as the tool would change
 // each Cell alone. Nothing for the right button with "paint".
 std::vector<CellStep> FillSteps(const Picture& picture, const Region& region, MouseButton button,
                                 int toolItem, int selectedStep);
 
-// A fill press on the Cell seed, mirrored with the state's brush, as one undo step: the
+// A fill press on the Cell seed, mirrored with the state's brush's symmetry, as one undo step: the
 // region's Steps laid by LaySteps, drawn now or later by size unless told which.
 Written Fill(ShadingState& state, MouseButton button, int toolItem, CellPos seed,
              const std::optional<CellSpan>& selection, Drawing drawing = Drawing::BySize);

@@ -61,7 +61,7 @@ Offset RadialOffset(std::int64_t span, std::int64_t num, std::int64_t den, int t
 
 Region GradientArea(const Picture& picture, CellPos from,
                     const std::optional<CellSpan>& selection) {
-    if (!selection) return FillRegion(picture, from, std::nullopt, false);
+    if (!selection) return FillRegion(picture, from, std::nullopt, Symmetry{});
     Region region;
     const CellSpan s = ClipToPicture(*selection);
     if (IsEmpty(s)) return region;

@@ -53,17 +53,21 @@ void SetOwnPreviewCell(Image& preview, const Cell& cell, int x, int y) {
     SetPreviewCell(preview, x, y, BlendColour(pair.first, pair.second, LevelOf(cell.step)));
 }
 
-// The Canvas rows of Cell row y, and with preview its two Preview rows.
-void DrawCellRow(const Picture& picture, int y, Image& canvas, Image* preview) {
-    std::array<std::array<Colour, kCanvasWidth>, 2> rows;  // even and odd pixel rows
+// The two pixel rows of Cell row y, and with preview its two Preview rows.
+void DrawCellRowPixels(const Picture& picture, int y, Colour* even, Colour* odd, Image* preview) {
     for (int x = 0; x < kVisibleColumns; ++x) {
         const Cell& cell = picture.at(x, y);
-        const StepColours pair =
-            CellPixelRows(cell, rows[0].data() + x * kTileWidth, rows[1].data() + x * kTileWidth);
+        const StepColours pair = CellPixelRows(cell, even + x * kTileWidth, odd + x * kTileWidth);
         if (preview)
             SetPreviewCell(*preview, x, y,
                            BlendColour(pair.first, pair.second, LevelOf(cell.step)));
     }
+}
+
+// The Canvas rows of Cell row y, and with preview its two Preview rows.
+void DrawCellRow(const Picture& picture, int y, Image& canvas, Image* preview) {
+    CellRowPixels rows;
+    DrawCellRowPixels(picture, y, rows[0].data(), rows[1].data(), preview);
     for (int r = 0; r < kTileHeight; ++r) {
         std::copy(rows[r % 2].begin(), rows[r % 2].end(), canvas.row(y * kTileHeight + r));
     }
@@ -74,6 +78,10 @@ bool Visible(int x, int y) {
 }
 
 }  // namespace
+
+void DrawCellRowPixels(const Picture& picture, int y, CellRowPixels& rows) {
+    DrawCellRowPixels(picture, y, rows[0].data(), rows[1].data(), nullptr);
+}
 
 void RedrawPictureNow(const Picture& picture, Image& canvas, Image& preview) {
     for (int y = 0; y < kVisibleRows; ++y) DrawCellRow(picture, y, canvas, &preview);

@@ -2,6 +2,7 @@
 // the preview pane shows.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <span>
@@ -51,6 +52,12 @@ class Canvas {
     const Picture* source_ = nullptr;
     mutable std::bitset<kVisibleRows> waiting_;
 };
+
+// The Canvas pixel rows of one Cell row: every mask repeats an even and an odd row, so row r of
+// the 16 is rows[r % 2].
+using CellRowPixels = std::array<std::array<Colour, kCanvasWidth>, 2>;
+// Cell row y as the Canvas draws it, for a writer that needs its pixels without a Canvas.
+void DrawCellRowPixels(const Picture& picture, int y, CellRowPixels& rows);
 
 // Every visible Cell from its own colours: its Level's mask on the Canvas, the blend of its
 // pair in the Preview, every pixel now. Column 80 and row 1000 are not drawn.

@@ -7,18 +7,20 @@
 #include "engine/image.h"
 #include "engine/render.h"
 #include "engine/step_tiles.h"
+#include "engine/symmetry.h"
 #include "model/cell.h"
 #include "model/palette.h"
 
 namespace karvo {
 
-// What one event of a tool covers: a square of size Cells a side (1, 3, 5, 7 or 9), and its
-// mirror image across the middle of the picture when mirror is on.
+// What one event of a tool covers: a square of size Cells a side (1, 3, 5, 7 or 9), or the
+// round brush of that width, and its mirror images across the symmetry's axes while it is on.
 struct Brush {
     static constexpr int kSmallest = 1;
     static constexpr int kLargest = 9;
     int size = kSmallest;
-    bool mirror = false;
+    Symmetry symmetry;
+    bool round = false;
 };
 
 struct ShadingState {

@@ -10,9 +10,9 @@ std::size_t IndexOf(CellPos cell) {
     return static_cast<std::size_t>(cell.y) * kPictureColumns + static_cast<std::size_t>(cell.x);
 }
 
-// The smallest brush unmirrored keeps the rule of one change an event.
+// The smallest brush without symmetry keeps the rule of one change an event.
 bool ChangesOnceAnEvent(const Brush& brush) {
-    return brush.size <= Brush::kSmallest && !brush.mirror;
+    return brush.size <= Brush::kSmallest && !brush.symmetry.on();
 }
 
 }  // namespace

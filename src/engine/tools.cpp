@@ -73,19 +73,44 @@ CellSpan BrushSquare(CellPos centre, int size) {
     return ClipToPicture({centre.x - half, centre.y - half, centre.x + half, centre.y + half});
 }
 
+bool InRoundBrush(int dx, int dy, int size) {
+    const int radius = size * kTileWidth / 2;
+    const int x = dx * kTileWidth, y = dy * kTileHeight;
+    return x * x + y * y <= radius * radius;
+}
+
+std::vector<CellSpan> BrushRows(CellPos centre, const Brush& brush) {
+    const CellSpan square = BrushSquare(centre, brush.size);
+    if (!brush.round) return {square};
+    std::vector<CellSpan> rows;
+    const int half = brush.size / 2;
+    for (int y = square.top; y <= square.bottom; ++y) {
+        // The widest run of the row within the radius, then clipped as the square is.
+        int reach = half;
+        while (reach >= 0 && !InRoundBrush(reach, y - centre.y, brush.size)) --reach;
+        if (reach < 0) continue;
+        const CellSpan run = ClipToPicture({centre.x - reach, y, centre.x + reach, y});
+        if (!IsEmpty(run)) rows.push_back(run);
+    }
+    return rows;
+}
+
 std::vector<CellPos> BrushCells(CellPos centre, const Brush& brush) {
-    const auto [left, top, right, bottom] = BrushSquare(centre, brush.size);
     std::vector<CellPos> cells;
-    for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) cells.push_back({x, y});
-        if (!brush.mirror) continue;
-        // The reflection of [left, right], less the columns the square covers itself.
-        const int mirroredLeft = kVisibleColumns - 1 - right;
-        const int mirroredRight = kVisibleColumns - 1 - left;
-        for (int x = mirroredLeft; x <= mirroredRight; ++x) {
-            if (x < left || x > right) cells.push_back({x, y});
+    for (const CellSpan& run : BrushRows(centre, brush)) {
+        for (int y = run.top; y <= run.bottom; ++y) {
+            for (int x = run.left; x <= run.right; ++x) cells.push_back({x, y});
         }
     }
+    if (!brush.symmetry.on()) return cells;
+    const std::size_t own = cells.size();
+    for (std::size_t i = 0; i < own; ++i) {
+        for (const CellPos image : MirrorsOf(brush.symmetry, cells[i])) cells.push_back(image);
+    }
+    // Where the square and its images overlap, a Cell is still changed once.
+    std::sort(cells.begin(), cells.end(),
+              [](CellPos a, CellPos b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
     return cells;
 }
 

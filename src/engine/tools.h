@@ -51,9 +51,18 @@ Pick PickFromCell(const Cell& cell, const std::array<int, 4>& currentItems);
 // The brush's square of size Cells a side around a Cell, clipped to the visible picture.
 CellSpan BrushSquare(CellPos centre, int size);
 
-// The Cells one event covers: the brush's square centred on a Cell and, with the mirror,
-// the square's reflection (column 79 - x of the same row); clipped to the visible picture,
-// each Cell once, row by row.
+// Whether the Cell dx columns and dy rows from the brush's centre lies in the round brush of
+// that size: its centre within half the brush's width of the centre Cell's, measured in
+// Canvas pixels (a Cell is 8 wide and 16 high), so that it is round on screen and not a tall
+// ellipse of Cells.
+bool InRoundBrush(int dx, int dy, int size);
+
+// The brush's Cells row by row around a Cell, as runs of one row each, clipped to the visible
+// picture, without the mirror images: one span for the square, a run a row for the round one.
+std::vector<CellSpan> BrushRows(CellPos centre, const Brush& brush);
+
+// The Cells one event covers: the brush's square (or round) centred on a Cell and, under symmetry,
+// its mirror images across the axes; clipped to the visible picture, each Cell once, row by row.
 std::vector<CellPos> BrushCells(CellPos centre, const Brush& brush);
 
 // The Cells an event wrote (drawn now, or by size for a long sweep) and the label's text.

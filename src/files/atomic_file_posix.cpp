@@ -1,7 +1,5 @@
 // The POSIX side of the atomic writer: what may be replaced, and how; the temporary itself is
 // temporary_file_posix.cpp's.
-#include "files/atomic_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/atomic_file.h"
 #include "files/file_names.h"
 #include "files/temporary_file.h"
 

@@ -29,9 +29,9 @@ Stands WhatStands(const std::string& path, DWORD& why) {
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Stands::Folder;
     // Looked at with no access asked for: a device is told from a file by its type.
-    const HANDLE look = CreateFileW(name.c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+    const HANDLE look =
+        CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (look == INVALID_HANDLE_VALUE) {
         why = GetLastError();
         return Stands::Other;
@@ -61,9 +61,9 @@ AtomicFile::AtomicFile(const std::string& path, WriteTarget target, LinkRule lin
             error_ = "not a regular file";
             return;
         }
-        const HANDLE device = CreateFileW(windows::Wide(path).c_str(), GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, 0, nullptr);
+        const HANDLE device =
+            CreateFileW(windows::Wide(path).c_str(), GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         if (device == INVALID_HANDLE_VALUE) {
             error_ = windows::Words(GetLastError());
             return;

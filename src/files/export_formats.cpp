@@ -15,8 +15,8 @@ FileOutcome WriteAnsiExport(const std::string& path, const ExportSource& source)
 }
 
 FileOutcome WritePngExport(const std::string& path, const ExportSource& source) {
-    if (!source.canvas) return FileOutcome::Failure("no Canvas to export");
-    return ExportPng(path, *source.canvas, source.pixels, source.target, source.rows * kTileHeight);
+    return ExportPicturePng(path, source.picture,
+                            {source.pixels, source.rows, source.compact, source.target});
 }
 
 FileOutcome WriteTerminalExport(const std::string& path, const ExportSource& source) {

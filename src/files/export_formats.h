@@ -24,6 +24,7 @@ struct ExportSource {
     int rows = kVisibleRows;             // Cell rows from the top
     const SauceFields* sauce = nullptr;  // for the formats that carry a SAUCE record
     WriteTarget target = WriteTarget::ReplaceRegular;
+    bool compact = false;  // cropped: the PNG in its compact form (indexed when it can be)
 };
 
 // How a format is offered in a window: its item's label and its save requester's texts; a
@@ -62,7 +63,7 @@ inline constexpr std::array<ExportFormat, 4> kExportFormats = {{
      {".ANS", "export ANSI file", "*.ANS", "ANSI file (*.ANS)"}},
     {"png",
      kPngExtension,
-     true,
+     false,  // drawn from the Picture a Cell row at a time
      false,
      WritePngExport,
      {".PNG", "Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)"}},

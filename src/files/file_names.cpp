@@ -35,7 +35,7 @@ std::string FinalPath(const std::string& path, std::error_code& error) {
     namespace fs = std::filesystem;
     // As many links as the system itself follows in one name (Linux's MAXSYMLINKS).
     constexpr int kMostLinks = 40;
-    fs::path name = fs::absolute(path, error);
+    fs::path name = fs::absolute(AsPath(path), error);
     for (int links = 0; !error && links <= kMostLinks; ++links) {
         const fs::path last = name.filename();
         if (last.empty() || last == "." || last == "..") {

@@ -8,9 +8,18 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace karvo {
+
+// The name as std::filesystem takes it. A narrow name is read in the locale's encoding on
+// Windows, where the core's names are UTF-8: they go in as UTF-8 text, which on POSIX
+// systems is their bytes unchanged. (What comes out, path::string(), is UTF-8 on both.)
+inline std::filesystem::path AsPath(std::string_view name) {
+    return std::filesystem::path(
+        std::u8string_view(reinterpret_cast<const char8_t*>(name.data()), name.size()));
+}
 
 // Standard output's descriptor, on every system.
 inline constexpr int kStandardOutput = 1;
@@ -41,7 +50,9 @@ std::filesystem::path LinkTarget(const std::string& path, std::error_code& error
 struct OpenFileFacts {
     bool regular = false;  // a regular file on a disk: not a folder, a pipe, a device, a console
     std::uint64_t size = 0;
-    FileIdentity identity;
+    // Unknown where the system will not say: wine's handles on the files of the Linux shell
+    // that started it have none.
+    std::optional<FileIdentity> identity;
 };
 // Of the file open on the descriptor; nullopt when the system cannot say.
 std::optional<OpenFileFacts> FactsOf(int fd);

@@ -40,8 +40,8 @@ std::optional<OpenFileFacts> FactsOf(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) return std::nullopt;
     return OpenFileFacts{S_ISREG(info.st_mode), static_cast<std::uint64_t>(info.st_size),
-                         {static_cast<std::uint64_t>(info.st_dev),
-                          static_cast<std::uint64_t>(info.st_ino)}};
+                         FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                                      static_cast<std::uint64_t>(info.st_ino)}};
 }
 
 std::string NameOf(int fd) {

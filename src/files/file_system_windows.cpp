@@ -78,7 +78,8 @@ bool IsLink(const std::string& path) {
     }
     const Handle link(OpenToLook(path, Links::Stop));
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    return link && GetFileInformationByHandleEx(link.get(), FileAttributeTagInfo, &tag, sizeof tag) &&
+    return link &&
+           GetFileInformationByHandleEx(link.get(), FileAttributeTagInfo, &tag, sizeof tag) &&
            IsLinkTag(tag.ReparseTag);
 }
 
@@ -136,10 +137,18 @@ std::optional<OpenFileFacts> FactsOf(int fd) {
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     if (GetFileType(handle) != FILE_TYPE_DISK) return OpenFileFacts{};
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
-    const bool folder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-    return OpenFileFacts{!folder, std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow,
-                         IdentityIn(info)};
+    if (GetFileInformationByHandle(handle, &info)) {
+        const bool folder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        return OpenFileFacts{!folder, std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow,
+                             IdentityIn(info)};
+    }
+    // What every handle on a file can say, its identity aside.
+    FILE_STANDARD_INFO standard{};
+    if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+        return std::nullopt;
+    }
+    return OpenFileFacts{!standard.Directory,
+                         static_cast<std::uint64_t>(standard.EndOfFile.QuadPart), std::nullopt};
 }
 
 std::string NameOf(int fd) {
@@ -147,8 +156,8 @@ std::string NameOf(int fd) {
     if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return {};
     std::wstring name(MAX_PATH, L'\0');
     for (int tries = 0; tries < 2; ++tries) {
-        const DWORD n = GetFinalPathNameByHandleW(handle, name.data(),
-                                                  static_cast<DWORD>(name.size()), 0);
+        const DWORD n =
+            GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()), 0);
         if (n == 0) return {};
         if (n < name.size()) {
             name.resize(n);

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "files/ansi_import.h"
+#include "files/image_file.h"
 #include "files/project_file.h"
 #include "files/read_file.h"
+#include "model/shade_masks.h"
 
 namespace karvo {
 namespace {
@@ -33,7 +35,21 @@ void ReadAnsiRest(const ReadableFile& file, std::vector<std::uint8_t>& bytes, co
 // How a file is read: as ANSI art whatever it holds, or as what its first bytes say.
 enum class Content { AnsiArt, AsItHolds };
 
-OpenedPicture Read(const std::string& path, const Ramp& ramp, Content content) {
+// An image file as a picture.
+void ReadImage(const std::string& path, const ImageStepsOptions& options, OpenedPicture& opened) {
+    ImageFile image;
+    std::string why = image.open(path);
+    auto picture = std::make_unique<Picture>();
+    if (why.empty()) why = PictureFromImage(image, options, *picture, opened.rowsCut);
+    if (!why.empty()) {
+        opened.outcome = FileOutcome::Failure(why);
+        return;
+    }
+    opened.picture = std::move(picture);
+}
+
+OpenedPicture Read(const std::string& path, const Ramp& ramp, Content content,
+                   const ImageStepsOptions* image) {
     OpenedPicture opened;
     ReadableFile file;
     opened.outcome = ToOutcome(OpenForReading(path, file));
@@ -53,7 +69,15 @@ OpenedPicture Read(const std::string& path, const Ramp& ramp, Content content) {
             DecodeProject(bytes, *opened.picture);
             break;
         case FileContent::PngImage:
-            opened.outcome = FileOutcome::Failure("is a PNG image, not a KARVO project",
+        case FileContent::JpegImage:
+            if (image) {
+                // Opened again by the decoder, which reads it as it goes.
+                ReadImage(path, *image, opened);
+                break;
+            }
+            opened.outcome = FileOutcome::Failure(opened.content == FileContent::PngImage
+                                                      ? "is a PNG image, not a KARVO project"
+                                                      : "is a JPEG image, not a KARVO project",
                                                   FailureKind::NotAProject);
             break;
         case FileContent::AnsiArt:
@@ -93,15 +117,53 @@ Cell NearestProjectCell(const Cell& cell) {
 FileContent ContentOf(std::span<const std::uint8_t> bytes) {
     if (LooksLikeProject(bytes)) return FileContent::Project;
     if (StartsAsPng(bytes)) return FileContent::PngImage;
+    if (StartsAsJpeg(bytes)) return FileContent::JpegImage;
     return FileContent::AnsiArt;
 }
 
-OpenedPicture ReadAnsiFile(const std::string& path, const Ramp& ramp) {
-    return Read(path, ramp, Content::AnsiArt);
+std::optional<FileContent> ContentOfFile(const std::string& path) {
+    ReadableFile file;
+    if (OpenForReading(path, file)) return std::nullopt;
+    std::uint8_t head[kBytesPerCell] = {};
+    ReadError error;
+    const std::size_t n = ReadStart(file, head, error);
+    if (error) return std::nullopt;
+    return ContentOf({head, n});
 }
 
-OpenedPicture OpenPicture(const std::string& path, const Ramp& ramp) {
-    return Read(path, ramp, Content::AsItHolds);
+std::string PictureFromImage(ImageFile& image, const ImageStepsOptions& options, Picture& picture,
+                             int& rowsCut) {
+    const ImageFit fit = FitImage(image.width(), image.height());
+    const std::ptrdiff_t stride = std::ptrdiff_t{image.width()} * 3;
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(stride) *
+                                  static_cast<std::size_t>(fit.sourceRowsKept));
+    if (std::string why = image.decode(fit.sourceRowsKept, rgb.data(), stride, ImagePixels::Rgb);
+        !why.empty()) {
+        return why;
+    }
+    const std::vector<std::uint8_t> canvas =
+        ScaleToCanvas({rgb.data(), image.width(), fit.sourceRowsKept, stride}, fit);
+    rgb = {};
+    constexpr int kWidth = kVisibleColumns * kTileWidth;
+    const std::vector<Cell> cells =
+        ImageToSteps({canvas.data(), kWidth, fit.rows * kTileHeight, kWidth * 3}, kVisibleColumns,
+                     fit.rows, options);
+    picture = Picture();
+    for (int y = 0; y < fit.rows; ++y) {
+        std::copy_n(cells.begin() + static_cast<std::ptrdiff_t>(y) * kVisibleColumns,
+                    kVisibleColumns, &picture.at(0, y));
+    }
+    rowsCut = fit.rowsCut;
+    return {};
+}
+
+OpenedPicture ReadAnsiFile(const std::string& path, const Ramp& ramp) {
+    return Read(path, ramp, Content::AnsiArt, nullptr);
+}
+
+OpenedPicture OpenPicture(const std::string& path, const Ramp& ramp,
+                          const ImageStepsOptions* image) {
+    return Read(path, ramp, Content::AsItHolds, image);
 }
 
 }  // namespace karvo

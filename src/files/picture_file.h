@@ -1,12 +1,14 @@
-// Opening a picture from a file: a project or ANSI art, told apart by what the file holds,
-// never by its name. ANSI art is read whole, up to 64 MB.
+// Opening a picture from a file: a project, ANSI art or a PNG or JPEG image, told apart by
+// what the file holds, never by its name. ANSI art is read whole, up to 64 MB.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "engine/image_steps.h"
 #include "files/ansi_screen.h"
 #include "files/file_outcome.h"
 #include "model/cell.h"
@@ -17,7 +19,7 @@ namespace karvo {
 // No ANSI art comes near it; a larger file is refused before it is read.
 constexpr std::size_t kMaxAnsiFileBytes = std::size_t{64} * 1024 * 1024;
 
-enum class FileContent { Project, AnsiArt, PngImage };
+enum class FileContent { Project, AnsiArt, PngImage, JpegImage };
 
 // Any bytes load as a project, so a file is one when its first Cell is one the program could
 // have written: a Step from -1 to 15 and colours whose top byte is 0. Bytes missing from a
@@ -29,8 +31,10 @@ bool IsProjectCell(const Cell& cell);
 // beyond show solid D, as those do), the unused top byte of each colour cleared.
 Cell NearestProjectCell(const Cell& cell);
 
-// From the first bytes of a file (20 are enough): a project, a PNG image, or ANSI art.
+// From the first bytes of a file (20 are enough): a project, a PNG or JPEG image, or ANSI art.
 FileContent ContentOf(std::span<const std::uint8_t> bytes);
+// The same from the file at the path; nothing when it cannot be opened or read.
+std::optional<FileContent> ContentOfFile(const std::string& path);
 
 // Whether a file holds a project, by the rule "open" uses, for a writer that must not write
 // over one whatever the file is called: a regular file that is not empty and whose first Cell
@@ -51,13 +55,23 @@ struct OpenedPicture {
     FileContent content = FileContent::Project;
     std::unique_ptr<Picture> picture;  // null when the file could not be read or was refused
     AnsiReport report;                 // for ANSI art
+    int rowsCut = 0;                   // for an image: its rows past row 1000, left out
 };
+
+class ImageFile;
+// An image opened and its header read, decoded and turned into Steps: the picture's first rows
+// are the image scaled to 640 pixels wide (FitImage, ScaleToCanvas, ImageToSteps), the rest
+// zero Cells. Only the image rows the kept rows need are decoded. Empty, or why it failed.
+std::string PictureFromImage(ImageFile& image, const ImageStepsOptions& options, Picture& picture,
+                             int& rowsCut);
 
 // The file as ANSI art, whatever it holds.
 OpenedPicture ReadAnsiFile(const std::string& path, const Ramp& ramp);
 
 // The file as what it holds: a project is loaded as LoadProject does, ANSI art read with
-// ReadAnsi, a PNG image refused (kind NotAProject).
-OpenedPicture OpenPicture(const std::string& path, const Ramp& ramp);
+// ReadAnsi, a PNG or JPEG image turned into Steps by image's options, or refused without them
+// (kind NotAProject).
+OpenedPicture OpenPicture(const std::string& path, const Ramp& ramp,
+                          const ImageStepsOptions* image = nullptr);
 
 }  // namespace karvo

@@ -30,14 +30,19 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
 
 HeldProject HeldOn(HANDLE file) {
     if (GetFileType(file) != FILE_TYPE_DISK) return HeldProject::None;
+    // What every handle on a file can say (wine's on the files of a Linux shell can say no
+    // more); its identity only matters to a handle that must be opened again.
+    FILE_STANDARD_INFO standard{};
+    if (!GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) {
+        return HeldProject::Unknown;
+    }
+    if (standard.Directory || standard.EndOfFile.QuadPart == 0) return HeldProject::None;
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file, &info)) return HeldProject::Unknown;
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return HeldProject::None;
-    if (info.nFileSizeHigh == 0 && info.nFileSizeLow == 0) return HeldProject::None;
+    const bool identified = GetFileInformationByHandle(file, &info);
     std::uint8_t first[kBytesPerCell] = {};
     DWORD why = 0;
     long n = ReadFirst(file, first, sizeof first, why);
-    if (n < 0 && why == ERROR_ACCESS_DENIED) {
+    if (n < 0 && why == ERROR_ACCESS_DENIED && identified) {
         // Open only for writing (">> file"): the same file, opened again to be read.
         const HANDLE again = ReOpenFile(file, GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
@@ -71,9 +76,9 @@ HeldProject HoldsProject(const std::string& path) {
     if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &look)) return HeldProject::None;
     if (look.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return HeldProject::None;
     if (look.nFileSizeHigh == 0 && look.nFileSizeLow == 0) return HeldProject::None;
-    const HANDLE file =
-        CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return HeldProject::Unknown;
     const HeldProject held = HeldOn(file);
     CloseHandle(file);

@@ -56,10 +56,10 @@ FileOutcome SaveProject(const std::string& path, const Picture& picture) {
 
 std::string AutosavePath() {
     std::error_code error;
-    std::string dir = std::filesystem::current_path(error).string();
+    const std::filesystem::path dir = std::filesystem::current_path(error);
     if (error) return "autosave.ast";
-    if (dir.empty() || dir.back() != '/') dir += '/';
-    return dir + "autosave.ast";
+    // With the system's separator: "/home/me/autosave.ast", "C:\Users\me\autosave.ast".
+    return (dir / "autosave.ast").string();
 }
 
 }  // namespace karvo

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
+
 #include "files/read_file.h"
 #include "files/system_windows.h"
 
@@ -28,7 +30,8 @@ std::size_t Fill(HANDLE file, std::span<std::uint8_t> buffer, ReadError& error,
                  const std::uint64_t* at) {
     std::size_t got = 0;
     while (got < buffer.size()) {
-        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size() - got, 1u << 30));
+        const DWORD wanted =
+            static_cast<DWORD>(std::min<std::size_t>(buffer.size() - got, 1u << 30));
         OVERLAPPED where{};
         if (at) {
             const std::uint64_t offset = *at + got;
@@ -71,7 +74,8 @@ ReadError OpenForReading(const std::string& path, ReadableFile& file) {
     file.descriptor = Descriptor(windows::DescriptorOf(handle, _O_RDONLY));
     if (!file.descriptor) return {ReadFailure::Other, "no descriptor for the file"};
     BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileType(handle) != FILE_TYPE_DISK) return {ReadFailure::NotRegular, "not a regular file"};
+    if (GetFileType(handle) != FILE_TYPE_DISK)
+        return {ReadFailure::NotRegular, "not a regular file"};
     if (!GetFileInformationByHandle(handle, &info)) return SystemError(GetLastError());
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         return {ReadFailure::NotRegular, "not a regular file"};

@@ -1,10 +1,10 @@
 // Descriptors 0, 1 and 2 made sure of at start-up: the POSIX side, with /dev/null.
-#include "files/standard_streams.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "files/standard_streams.h"
 
 namespace karvo {
 

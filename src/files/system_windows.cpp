@@ -31,8 +31,8 @@ bool& Ending() {
 
 std::wstring Wide(const std::string& utf8) {
     if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                      nullptr, 0);
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
     return wide;
@@ -65,6 +65,7 @@ std::string Words(DWORD error) {
             return std::strerror(EEXIST);
         case ERROR_NO_DATA:
         case ERROR_BROKEN_PIPE:
+        case ERROR_PIPE_NOT_CONNECTED:
             return "Broken pipe";
         case ERROR_DIRECTORY:
             return std::strerror(ENOTDIR);
@@ -120,8 +121,8 @@ DWORD MoveTemporary(const std::wstring& from, const std::wstring& to, DWORD flag
 }
 
 void RemoveTemporariesNow() {
-    // Held to the end: a writer publishing now finishes first, and none starts after.
-    TemporariesLock().lock();
+    // A writer publishing now finishes first; none is made or moved after.
+    const std::lock_guard hold(TemporariesLock());
     Ending() = true;
     for (const std::wstring& name : Temporaries()) DeleteFileW(name.c_str());
     Temporaries().clear();

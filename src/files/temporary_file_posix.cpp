@@ -1,8 +1,6 @@
 // The POSIX side of the writers' temporary: made beside the final name (never through a link),
 // flushed to the disk, then renamed over the name, which replaces whatever entry stands there
 // rather than writing through it, or given the name only where none stands.
-#include "files/temporary_file.h"
-
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -14,6 +12,8 @@
 #include <filesystem>
 #include <random>
 #include <utility>
+
+#include "files/temporary_file.h"
 
 namespace karvo {
 namespace {

@@ -1,7 +1,6 @@
 #include "app_test_support.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QTest>
@@ -164,7 +163,8 @@ int main(int argc, char** argv) {
     }
     // Rescue copies go to the user's data folder: here one of the run's own.
     const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("karvo-app-data-" + std::to_string(getpid()));
+        std::filesystem::temp_directory_path() /
+        ("karvo-app-data-" + std::to_string(QCoreApplication::applicationPid()));
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.string()));
     QApplication app(argc, argv);
     QApplication::setApplicationName("karvo");  // as the program names itself

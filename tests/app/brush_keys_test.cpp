@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTest>
@@ -70,9 +72,9 @@ TEST(Keys, StepsToolsAndTheBrushWhereverTheFocusIs) {
             EXPECT_EQ(w.state().brush.size, size) << where;
         }
         Key(w, focus, QKeySequence(Qt::Key_M));
-        EXPECT_TRUE(w.state().brush.mirror) << where;
+        EXPECT_TRUE(w.state().brush.symmetry.on()) << where;
         Key(w, focus, QKeySequence(Qt::Key_M));
-        EXPECT_FALSE(w.state().brush.mirror) << where;
+        EXPECT_FALSE(w.state().brush.symmetry.on()) << where;
     }
     EXPECT_EQ(w.state().picture, Picture());  // keys alone change no Cell
     EXPECT_TRUE(s.log->messages.isEmpty());
@@ -107,7 +109,7 @@ TEST(Keys, DoNothingWhileARequesterIsAnswered) {
     EXPECT_EQ(w.state().selectedStep, 0);
     EXPECT_EQ(w.toolSelector()->currentIndex(), kLighten);
     EXPECT_EQ(w.state().brush.size, 1);
-    EXPECT_FALSE(w.state().brush.mirror);
+    EXPECT_FALSE(w.state().brush.symmetry.on());
 }
 
 // A key pressed during a stroke takes effect for the rest of it; the stroke stays one step,
@@ -167,6 +169,44 @@ TEST(Outline, FollowsThePointerOverTheViewOnly) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&view, &leave);
     EXPECT_TRUE(view.outline().empty());
+}
+
+// B makes the brush round at the same size and back: the readout says so, the outline is its
+// rows, drawn as one shape, and a stroke covers those Cells.
+TEST(Outline, TheRoundBrushShowsItsShape) {
+    InFreshFolder folder;
+    Activated s;
+    MainWindow& w = *s.window;
+    CanvasView& view = *w.canvas();
+    const auto* readout = qobject_cast<QLabel*>(w.menuBar()->cornerWidget());
+    ASSERT_TRUE(readout);
+    for (int i = 0; i < 2; ++i) Key(w, w.canvas(), QKeySequence(Qt::Key_BracketRight));
+    Key(w, w.canvas(), QKeySequence(Qt::Key_B));
+    EXPECT_TRUE(w.state().brush.round);
+    EXPECT_EQ(w.state().brush.size, 5);
+    EXPECT_TRUE(readout->text().startsWith("round 5")) << readout->text().toStdString();
+    Send(w, QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::NoButton);
+    const std::vector<QRect> expected = {QRect(8 * 9, 16 * 9, 8 * 3, 16),
+                                         QRect(8 * 8, 16 * 10, 8 * 5, 16),
+                                         QRect(8 * 9, 16 * 11, 8 * 3, 16)};
+    EXPECT_EQ(view.outline(), expected);
+    const QImage shown = view.grab(QRect(0, 0, 200, 240)).toImage();
+    EXPECT_EQ(shown.pixel(8 * 8 + 4, 16 * 9 + 8) & 0xFFFFFF, 0u);  // a corner left out
+    bool edge = false;  // the shape's white edge, a pixel wide, near column 9's left side
+    for (int x = 8 * 9 - 2; x <= 8 * 9 + 2; ++x)
+        edge = edge || (shown.pixel(x, 16 * 9 + 8) & 0xFFFFFF) == 0xFFFFFF;
+    EXPECT_TRUE(edge);
+    EXPECT_EQ(shown.pixel(8 * 10 + 4, 16 * 10) & 0xFFFFFF, 0u);  // no line inside it
+    Send(w, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    Send(w, QEvent::MouseButtonRelease, {10, 10}, Qt::LeftButton, Qt::NoButton);
+    int changed = 0;
+    for (const Cell& cell : w.state().picture.cells()) changed += cell.step != 0;
+    EXPECT_EQ(changed, 11);
+    EXPECT_EQ(w.state().picture.at(8, 9).step, 0);
+    EXPECT_EQ(w.state().picture.at(8, 10).step, 1);
+    Key(w, w.canvas(), QKeySequence(Qt::Key_B));
+    EXPECT_FALSE(w.state().brush.round);
+    EXPECT_TRUE(readout->text().startsWith("brush 5")) << readout->text().toStdString();
 }
 
 }  // namespace

@@ -7,15 +7,22 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QTest>
 #include <limits>
+#include <set>
 
+#include "app/canvas_view.h"
 #include "app/ids.h"
 #include "app_test_support.h"
 #include "engine/blocks.h"
 #include "engine/render.h"
+#include "engine/stroke.h"
+#include "engine/symmetry.h"
 #include "files/ansi_export.h"
 #include "files/cell_clipboard.h"
 #include "files/picture_file.h"
@@ -191,6 +198,133 @@ TEST(Blocks, CutMoveAndFlipAreEachOneStepUndoneAndRedone) {
     EXPECT_EQ(w.state().picture, beforeCut);
     K(w, QKeySequence(Qt::Key_Delete));
     EXPECT_EQ(w.state().picture.at(12, 22), Cell{});
+}
+
+// What the readout says of the block: "selection 4 x 3", "floating 4 x 3" or "".
+std::string BlockInReadout(MainWindow& w) {
+    const auto* label = qobject_cast<QLabel*>(w.menuBar()->cornerWidget(Qt::TopRightCorner));
+    const std::string text = label ? label->text().toStdString() : "";
+    for (const char* word : {"selection ", "floating "}) {
+        const std::size_t at = text.find(word);
+        if (at == std::string::npos) continue;
+        const std::size_t end = text.find(" \u00B7", at);
+        return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+    return "";
+}
+
+// The block on the clipboard as Cells, or an empty one.
+Block ClipboardCells() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(kCellsMimeType)) return {};
+    const QByteArray bytes = data->data(kCellsMimeType);
+    const ClipboardBlock read = DecodeCellClipboard(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                      static_cast<std::size_t>(bytes.size())));
+    return read ? read.block : Block{};
+}
+
+// Each block key on a selection of Patterned's block, and on that block floating ten rows
+// lower (lifted from its place): the picture after the key, what the readout says of the
+// block, what the clipboard holds, and that one undo takes back whatever the key wrote.
+TEST(Blocks, EachBlockKeyOnASelectionAndOnAFloatingBlock) {
+    const Block block = CopyBlock(Patterned(), CellSpan{10, 20, 13, 22});
+    const auto with = [](Picture p, const Block& b, CellPos at) {
+        for (int y = 0; y < b.height; ++y) {
+            for (int x = 0; x < b.width; ++x) p.at(at.x + x, at.y + y) = b.at(x, y);
+        }
+        return p;
+    };
+    const Picture start = Patterned();
+    const Picture holed = with(start, Block(4, 3), {10, 20});
+    const Picture moved = with(holed, block, {10, 30});
+    const Block flipped = Flipped(block, FlipAxis::LeftRight);
+    enum Action { Press, CtrlDrag };
+    struct Case {
+        const char* name;
+        bool floating;
+        QKeySequence key;
+        Action action;
+        Picture picture;      // after the key
+        std::string readout;  // of the block, after the key
+        Block clipboard;      // after the key, when it copies
+        Picture afterEnter;   // after a further Enter (which lays what floats)
+    };
+    const QKeySequence none;
+    const Case cases[] = {
+        {"copy", false, QKeySequence(Qt::CTRL | Qt::Key_C), Press, start, "selection 4 x 3", block,
+         start},
+        {"cut", false, QKeySequence(Qt::CTRL | Qt::Key_X), Press, holed, "selection 4 x 3", block,
+         holed},
+        {"delete", false, QKeySequence(Qt::Key_Delete), Press, holed, "selection 4 x 3", {}, holed},
+        {"escape", false, QKeySequence(Qt::Key_Escape), Press, start, "", {}, start},
+        {"enter", false, QKeySequence(Qt::Key_Return), Press, start, "selection 4 x 3", {}, start},
+        {"flip",
+         false,
+         QKeySequence(Qt::Key_H),
+         Press,
+         with(start, flipped, {10, 20}),
+         "selection 4 x 3",
+         {},
+         with(start, flipped, {10, 20})},
+        {"ctrl+drag",
+         false,
+         none,
+         CtrlDrag,
+         start,
+         "floating 4 x 3",
+         {},
+         with(start, block, {10, 30})},
+        {"copy", true, QKeySequence(Qt::CTRL | Qt::Key_C), Press, start, "floating 4 x 3", block,
+         moved},
+        {"cut", true, QKeySequence(Qt::CTRL | Qt::Key_X), Press, holed, "", block, holed},
+        {"delete", true, QKeySequence(Qt::Key_Delete), Press, holed, "", {}, holed},
+        {"escape", true, QKeySequence(Qt::Key_Escape), Press, start, "", {}, start},
+        {"enter", true, QKeySequence(Qt::Key_Return), Press, moved, "", {}, moved},
+        {"undo", true, QKeySequence::Undo, Press, start, "", {}, start},
+        {"flip", true, QKeySequence(Qt::Key_H), Press, start, "floating 4 x 3", flipped,
+         with(holed, flipped, {10, 30})},
+        {"ctrl+drag",
+         true,
+         none,
+         CtrlDrag,
+         moved,
+         "floating 4 x 3",
+         {},
+         with(moved, block, {10, 40})},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.name) + (c.floating ? " floating" : " selected");
+        InFreshFolder folder;
+        Activated s;
+        MainWindow& w = *s.window;
+        Load(w, start);
+        QGuiApplication::clipboard()->clear();
+        K(w, QKeySequence(Qt::Key_S));
+        Drag(w, {10, 20}, {13, 22});
+        if (c.floating) Drag(w, {11, 21}, {11, 31});
+        if (c.action == CtrlDrag) {
+            const CellPos from{11, c.floating ? 31 : 21};
+            Drag(w, from, {from.x, from.y + 10}, Qt::LeftButton, Qt::ControlModifier);
+        } else {
+            K(w, c.key);
+        }
+        EXPECT_EQ(w.state().picture, c.picture) << name;
+        EXPECT_EQ(BlockInReadout(w), c.readout) << name;
+        // A flip of a floating block shows on the clipboard only when it is copied.
+        if (c.floating && c.key == QKeySequence(Qt::Key_H))
+            K(w, QKeySequence(Qt::CTRL | Qt::Key_C));
+        EXPECT_EQ(ClipboardCells(), c.clipboard) << name;
+        K(w, QKeySequence(Qt::Key_Return));
+        EXPECT_EQ(w.state().picture, c.afterEnter) << name;
+        // Laying ends the selection; Escape ends one that does not float.
+        K(w, QKeySequence(Qt::Key_Escape));
+        EXPECT_EQ(BlockInReadout(w), "") << name;
+        // The key's writing, then the laying, each one undo step.
+        K(w, QKeySequence::Undo);
+        if (c.afterEnter != c.picture) K(w, QKeySequence::Undo);
+        EXPECT_EQ(w.state().picture, start) << name;
+    }
 }
 
 TEST(Blocks, EscapeAndUndoDropAFloatingBlock) {
@@ -425,6 +559,358 @@ TEST(Shading, ABigBrushRaisesAStrokeOnceAndFillAndGradientAreOneStepEach) {
     EXPECT_EQ(w.state().picture.at(79, 101).step, 11);
     K(w, QKeySequence::Undo);
     EXPECT_EQ(w.state().picture.at(79, 101).step, 0);
+}
+
+}  // namespace
+}  // namespace karvo
+
+namespace karvo {
+namespace {
+
+// The README's recipes, key by key and press by press, from an empty picture.
+
+void ChooseRamp(MainWindow& w, std::array<int, 4> items) {
+    for (int i = 0; i < 4; ++i) w.colourSelector(i)->setCurrentIndex(items[i]);
+}
+
+// The night's ramp of the sky: black, blue, light blue, white.
+constexpr std::array<int, 4> kNight = {0, 1, 9, 15};
+
+TEST(Recipes, TheSky) {
+    InFreshFolder folder;
+    Activated s;
+    MainWindow& w = *s.window;
+    // "select the rows down to the horizon (S and a drag), choose the night's ramp, then G, 1
+    // and one drag from the top to the horizon"
+    K(w, QKeySequence(Qt::Key_S));
+    Drag(w, {0, 0}, {79, 20});
+    ChooseRamp(w, kNight);
+    K(w, QKeySequence(Qt::Key_G));
+    K(w, QKeySequence(Qt::Key_1));
+    Drag(w, {40, 0}, {40, 20});
+    const Picture& p = w.state().picture;
+    double previousMean = -1;
+    for (int y = 0; y <= 20; ++y) {
+        double mean = 0;
+        for (int x = 0; x < kVisibleColumns; ++x) mean += p.at(x, y).step;
+        mean /= kVisibleColumns;
+        EXPECT_GE(mean, previousMean) << "row " << y;  // darkest at the top, down to the horizon
+        previousMean = mean;
+    }
+    for (int x = 0; x < kVisibleColumns; ++x) {
+        EXPECT_EQ(p.at(x, 0).step, 0) << x;
+        EXPECT_EQ(p.at(x, 20).step, 11) << x;
+        EXPECT_EQ(p.at(x, 20).colourD, kPalette[15]) << x;
+    }
+    const Picture sky = p;
+    // "a fill of lighten below lifts the ground a step": L, F and a press below the horizon,
+    // outside the selection, which it ends.
+    K(w, QKeySequence(Qt::Key_L));
+    K(w, QKeySequence(Qt::Key_F));
+    Drag(w, {40, 30}, {40, 30});
+    for (int y = 0; y < kVisibleRows; ++y) {
+        for (int x = 0; x < kVisibleColumns; ++x) {
+            ASSERT_EQ(p.at(x, y).step, y <= 20 ? sky.at(x, y).step : 1) << x << "," << y;
+        }
+    }
+    EXPECT_FALSE(w.session().shownBlock().has_value());
+    K(w, QKeySequence::Undo);
+    EXPECT_EQ(p, sky);
+}
+
+TEST(Recipes, TheSphere) {
+    InFreshFolder folder;
+    Activated s;
+    MainWindow& w = *s.window;
+    // "select a square, G, = (step 11), and a right-button drag with Shift from the middle to
+    // the edge: beyond the edge every cell takes step 0." Cells are twice as high as wide.
+    K(w, QKeySequence(Qt::Key_S));
+    const CellSpan square{30, 10, 49, 19};
+    Drag(w, {square.left, square.top}, {square.right, square.bottom});
+    K(w, QKeySequence(Qt::Key_G));
+    K(w, QKeySequence(Qt::Key_Equal));
+    Drag(w, {40, 15}, {49, 15}, Qt::RightButton, Qt::ShiftModifier);
+    const Picture& p = w.state().picture;
+    EXPECT_EQ(p.at(40, 15).step, 11);
+    for (const CellPos corner :
+         {CellPos{30, 10}, CellPos{49, 10}, CellPos{30, 19}, CellPos{49, 19}}) {
+        EXPECT_EQ(p.at(corner.x, corner.y).step, 0) << corner.x << "," << corner.y;
+    }
+    // Brightest in the middle, darker outwards along the middle row.
+    for (int x = 41; x <= 49; ++x) EXPECT_LE(p.at(x, 15).step, p.at(x - 1, 15).step) << x;
+    EXPECT_LT(p.at(48, 15).step, 11);
+    for (int y = 0; y < kVisibleRows; ++y) {
+        for (int x = 0; x < kVisibleColumns; ++x) {
+            if (!Contains(square, {x, y})) ASSERT_EQ(p.at(x, y), Cell{}) << x << "," << y;
+        }
+    }
+    // The square is round on screen: as many pixels wide as high.
+    EXPECT_EQ(WidthOf(square) * kTileWidth, HeightOf(square) * kTileHeight);
+}
+
+TEST(Recipes, ABlockBetweenWindows) {
+    // "S and a drag over it, Ctrl+C; in the other window, the pointer where it goes, Ctrl+V,
+    // and Enter": the Cells come with all their colours.
+    Block copied;
+    {
+        InFreshFolder folder;
+        Activated s;
+        MainWindow& w = *s.window;
+        ChooseRamp(w, kNight);
+        K(w, QKeySequence(Qt::Key_P));
+        K(w, QKeySequence(Qt::Key_6));
+        Drag(w, {2, 3}, {6, 3});
+        K(w, QKeySequence(Qt::Key_S));
+        Drag(w, {2, 3}, {6, 4});
+        K(w, QKeySequence(Qt::CTRL | Qt::Key_C));
+        copied = CopyBlock(w.state().picture, CellSpan{2, 3, 6, 4});
+        ASSERT_NE(copied, Block(5, 2));
+    }
+    InFreshFolder folder;
+    Activated s;
+    MainWindow& w = *s.window;
+    Hover(w, {30, 40});
+    K(w, QKeySequence(Qt::CTRL | Qt::Key_V));
+    K(w, QKeySequence(Qt::Key_Return));
+    EXPECT_EQ(CopyBlock(w.state().picture, CellSpan{30, 40, 34, 41}), copied);
+    EXPECT_EQ(w.state().picture.at(5, 3), Cell{});
+    EXPECT_TRUE(s.log->messages.isEmpty());
+}
+
+TEST(Recipes, OpeningArt) {
+    InFreshFolder folder;
+    Activated s;
+    MainWindow& w = *s.window;
+    // A row of light blue on blue in the four shades, full block to light shade.
+    const std::string art = "\x1b[1;34;44m\xdb\xb2\xb1\xb0\x1b[0m\r\n";
+    test::WriteBytes("art.ans", std::vector<std::uint8_t>(art.begin(), art.end()));
+    // "file" > "open" (Ctrl+O), its "ANSI file" or "all files" choice, and the file.
+    s.log->answers.push_back("art.ans");
+    K(w, QKeySequence(Qt::CTRL | Qt::Key_O));
+    ASSERT_EQ(s.log->requests.size(), 1u);
+    const QStringList filters = s.log->requests[0].pattern.split(";;");
+    EXPECT_TRUE(filters.contains("ANSI file (*.ans *.ANS)")) << filters.join('|').toStdString();
+    EXPECT_TRUE(filters.contains("all files (*)")) << filters.join('|').toStdString();
+    const OpenedPicture opened = OpenPicture("art.ans", w.state().tileTable.ramp);
+    ASSERT_TRUE(opened.picture);
+    EXPECT_EQ(w.state().picture, *opened.picture);
+    for (int x = 0; x < 4; ++x) EXPECT_NE(w.state().picture.at(x, 0), Cell{}) << x;
+    EXPECT_TRUE(s.log->messages.isEmpty()) << s.log->messages.join('|').toStdString();
+    K(w, QKeySequence::Undo);  // the open is one step
+    EXPECT_EQ(w.state().picture, Picture());
+}
+
+}  // namespace
+}  // namespace karvo
+
+namespace karvo {
+namespace {
+
+// Under each symmetry, with the axes in the middle and moved, a stroke, a Shift line, a fill
+// and a paste are done again mirrored across each axis, the copies within the same undo step.
+TEST(Symmetry, EachModeMirrorsTheBrushALineTheFillAndAPasteAsOneUndoStep) {
+    struct Mode {
+        const char* name;
+        int cycles;         // presses of Shift+M from off
+        int columns, rows;  // the axes moved by Ctrl+Shift with the arrows
+    };
+    const Mode modes[] = {
+        {"left-right", 1, 0, 0},       {"top-bottom", 2, 0, 0},
+        {"four-fold", 3, 0, 0},        {"left-right moved", 1, -7, 0},
+        {"four-fold moved", 3, 5, -3}, {"top-bottom moved", 2, 0, 4},
+    };
+    enum Action { Brush, Line, FillPress, Paste };
+    Block block(3, 2);
+    for (int i = 0; i < 6; ++i) block.cells[static_cast<std::size_t>(i)] = Cell{i + 2, 1, 2, 3, 4};
+    for (const Mode& mode : modes) {
+        for (const Action action : {Brush, Line, FillPress, Paste}) {
+            const std::string name = std::string(mode.name) + " action " + std::to_string(action);
+            InFreshFolder folder;
+            Activated s;
+            MainWindow& w = *s.window;
+            for (int i = 0; i < mode.cycles; ++i) K(w, QKeySequence(Qt::SHIFT | Qt::Key_M));
+            const auto arrow = [&](int count, Qt::Key less, Qt::Key more) {
+                for (int i = 0; i < std::abs(count); ++i) {
+                    K(w, QKeySequence(Qt::CTRL | Qt::SHIFT | (count < 0 ? less : more)));
+                }
+            };
+            arrow(mode.columns, Qt::Key_Left, Qt::Key_Right);
+            arrow(mode.rows, Qt::Key_Up, Qt::Key_Down);
+            const Symmetry& symmetry = w.state().brush.symmetry;
+            const int column = 40 + mode.columns;  // the vertical axis: left of this column
+            ASSERT_EQ(symmetry.column, column) << name;
+            const int row = symmetry.row;  // the horizontal axis, above this row
+            const bool lr = mode.cycles != 2, tb = mode.cycles != 1;
+            // The Cell and its images, each once, within the picture.
+            const auto withImages = [&](CellPos c) {
+                std::set<std::pair<int, int>> all{{c.x, c.y}};
+                const int mx = 2 * column - 1 - c.x, my = 2 * row - 1 - c.y;
+                if (lr) all.insert({mx, c.y});
+                if (tb) all.insert({c.x, my});
+                if (lr && tb) all.insert({mx, my});
+                std::erase_if(all, [](const auto& p) {
+                    return p.first < 0 || p.first >= kVisibleColumns || p.second < 0 ||
+                           p.second >= kVisibleRows;
+                });
+                return all;
+            };
+            const int y0 = std::max(row - 8, 2);
+            Picture start;
+            if (action == FillPress) {
+                for (int y = y0; y < y0 + 3; ++y) {
+                    for (int x = 5; x <= 8; ++x) start.at(x, y).step = 3;
+                }
+            }
+            Load(w, start);
+            Picture before = start;
+            Picture expected = start;
+            const auto raise = [&](CellPos c) {
+                for (const auto& [x, y] : withImages(c)) ++expected.at(x, y).step;
+            };
+            if (action == Brush) {
+                K(w, QKeySequence(Qt::Key_BracketRight));  // 3 x 3
+                Drag(w, {10, y0}, {12, y0});
+                for (int y = y0 - 1; y <= y0 + 1; ++y) {
+                    for (int x = 9; x <= 13; ++x) raise({x, y});
+                }
+            } else if (action == Line) {
+                Drag(w, {10, y0}, {10, y0});
+                raise({10, y0});
+                before = expected;
+                Drag(w, {20, y0 + 4}, {20, y0 + 4}, Qt::LeftButton, Qt::ShiftModifier);
+                for (const CellPos c : LineCells({10, y0}, {20, y0 + 4})) raise(c);
+            } else if (action == FillPress) {
+                K(w, QKeySequence(Qt::Key_F));
+                Drag(w, {6, y0 + 1}, {6, y0 + 1});
+                for (int y = y0; y < y0 + 3; ++y) {
+                    for (int x = 5; x <= 8; ++x) raise({x, y});
+                }
+            } else {
+                const std::vector<std::uint8_t> bytes = EncodeCellClipboard(block);
+                auto* data = new QMimeData;
+                data->setData(kCellsMimeType,
+                              QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                         static_cast<qsizetype>(bytes.size())));
+                QGuiApplication::clipboard()->setMimeData(data);
+                Hover(w, {15, y0});
+                K(w, QKeySequence(Qt::CTRL | Qt::Key_V));
+                for (int by = 0; by < block.height; ++by) {
+                    for (int bx = 0; bx < block.width; ++bx) {
+                        // Each image of a Cell takes that Cell's values.
+                        for (const auto& [x, y] : withImages({15 + bx, y0 + by})) {
+                            expected.at(x, y) = block.at(bx, by);
+                        }
+                    }
+                }
+                // Floating, the copies are part of what a save writes.
+                const std::unique_ptr<Picture> laid = w.session().pictureAsLaid();
+                ASSERT_TRUE(laid) << name;
+                EXPECT_EQ(*laid, expected) << name;
+                EXPECT_EQ(w.state().picture, start) << name;
+                K(w, QKeySequence(Qt::Key_Return));
+            }
+            // Painting gives the Cells the selectors' Ramp: the Steps tell what was done.
+            const auto sameSteps = [&](const Picture& want) {
+                if (action == Paste) return w.state().picture == want;
+                for (int y = 0; y < kVisibleRows; ++y) {
+                    for (int x = 0; x < kVisibleColumns; ++x) {
+                        if (w.state().picture.at(x, y).step != want.at(x, y).step) {
+                            ADD_FAILURE() << name << ": Cell " << x << "," << y;
+                            return false;
+                        }
+                    }
+                }
+                return true;
+            };
+            EXPECT_TRUE(sameSteps(expected)) << name;
+            K(w, QKeySequence::Undo);  // the action and its copies: one step
+            EXPECT_TRUE(sameSteps(before)) << name;
+        }
+    }
+}
+
+// The horizontal axis comes on in the middle of the rows in view; the readout names the
+// mode; M turns left-right on from off and any symmetry off; the gradient is never mirrored.
+TEST(Symmetry, TheAxesTheKeysAndTheGradient) {
+    InFreshFolder folder;
+    Activated s;
+    MainWindow& w = *s.window;
+    const Symmetry& symmetry = w.state().brush.symmetry;
+    const auto middleRow = [&] {
+        const QWidget* viewport = w.scrollArea()->viewport();
+        const CanvasView& view = *w.canvas();
+        const auto rowAt = [&](int y) {
+            return view.canvasPixelAt(view.mapFrom(viewport, QPoint(0, y))).y() / kTileHeight;
+        };
+        return (rowAt(0) + std::min(rowAt(viewport->height() - 1), kVisibleRows - 1) + 1) / 2;
+    };
+    // The axis shows on the view, and a floating block's mirrored copy as the block does.
+    K(w, QKeySequence(Qt::Key_M));
+    Block white(2, 1);
+    for (Cell& cell : white.cells) cell = Cell{8, 0, 0, 0xFFFFFF, 0};  // solid colour C
+    const std::vector<std::uint8_t> bytes = EncodeCellClipboard(white);
+    auto* data = new QMimeData;
+    data->setData(kCellsMimeType, QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<qsizetype>(bytes.size())));
+    QGuiApplication::clipboard()->setMimeData(data);
+    Hover(w, {10, 5});
+    K(w, QKeySequence(Qt::CTRL | Qt::Key_V));
+    const QImage shown = w.canvas()->grab(QRect(0, 0, 640, 160)).toImage();
+    const auto at = [&](int x, int y) { return shown.pixel(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(at(8 * 10 + 4, 16 * 5 + 8), 0xFFFFFFu);  // the block
+    EXPECT_EQ(at(8 * 69 + 4, 16 * 5 + 8), 0xFFFFFFu);  // its copy across columns 39 and 40
+    EXPECT_EQ(at(8 * 30 + 4, 16 * 5 + 8), 0u);
+    const QRgb cyan = 0x57FFFF;
+    EXPECT_TRUE(at(319, 100) == cyan || at(320, 100) == cyan) << std::hex << at(320, 100);
+    EXPECT_EQ(at(300, 100), 0u);
+    K(w, QKeySequence(Qt::Key_Escape));
+    K(w, QKeySequence(Qt::Key_M));
+    EXPECT_EQ(w.state().picture, Picture());
+
+    const char* names[] = {"left-right", "top-bottom", "four-fold"};
+    for (const char* name : names) {
+        K(w, QKeySequence(Qt::SHIFT | Qt::Key_M));
+        EXPECT_TRUE(BlockInReadout(w).empty());
+        const auto* label = qobject_cast<QLabel*>(w.menuBar()->cornerWidget());
+        EXPECT_TRUE(label->text().contains(name)) << label->text().toStdString();
+        EXPECT_FALSE(label->text().contains("mirror")) << label->text().toStdString();
+    }
+    EXPECT_EQ(symmetry.mode, SymmetryMode::FourFold);
+    const int firstMiddle = middleRow();
+    EXPECT_EQ(symmetry.row, firstMiddle);
+    K(w, QKeySequence(Qt::SHIFT | Qt::Key_M));
+    EXPECT_EQ(symmetry.mode, SymmetryMode::Off);
+    K(w, QKeySequence(Qt::Key_M));
+    EXPECT_EQ(symmetry.mode, SymmetryMode::LeftRight);
+    K(w, QKeySequence(Qt::SHIFT | Qt::Key_M));
+    K(w, QKeySequence(Qt::Key_M));
+    EXPECT_EQ(symmetry.mode, SymmetryMode::Off);
+    // Further down, the axis comes on where the view is then.
+    K(w, QKeySequence(Qt::Key_PageDown));
+    K(w, QKeySequence(Qt::Key_PageDown));
+    K(w, QKeySequence(Qt::SHIFT | Qt::Key_M));
+    K(w, QKeySequence(Qt::SHIFT | Qt::Key_M));
+    EXPECT_EQ(symmetry.mode, SymmetryMode::TopBottom);
+    EXPECT_EQ(symmetry.row, middleRow());
+    EXPECT_GT(symmetry.row, firstMiddle);
+    // An axis stays between two Cells of the picture.
+    for (int i = 0; i < 50; ++i) K(w, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left));
+    EXPECT_EQ(symmetry.column, 1);
+    K(w, QKeySequence(Qt::Key_Home));
+    K(w, QKeySequence(Qt::SHIFT | Qt::Key_M));  // four-fold
+    // The gradient over a selection changes its Cells alone.
+    K(w, QKeySequence(Qt::Key_S));
+    Drag(w, {0, 2}, {9, 3});
+    K(w, QKeySequence(Qt::Key_G));
+    Drag(w, {0, 2}, {9, 2});
+    for (int y = 0; y < kVisibleRows; ++y) {
+        for (int x = 0; x < kVisibleColumns; ++x) {
+            if (!Contains(CellSpan{0, 2, 9, 3}, {x, y})) {
+                ASSERT_EQ(w.state().picture.at(x, y), Cell{}) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_NE(w.state().picture.at(9, 2), Cell{});
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST(Commands, RowsAreFoundByTheirNamesAndMenuItemsOnce) {
         EXPECT_EQ(table.named(row.name), &row);
         EXPECT_TRUE(row.run) << row.name;
     }
-    EXPECT_EQ(items, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 20, 21}));
+    EXPECT_EQ(items, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 20, 21, 22, 23}));
     EXPECT_EQ(table.menuItem(-1), nullptr);
     EXPECT_EQ(CommandEvent(nullptr).kind, EventKind::None);
 }

@@ -173,6 +173,27 @@ TEST(FileManager, APictureItReplacesIsKeptInARescueCopy) {
     EXPECT_TRUE(s.log->messages.isEmpty()) << s.log->messages.join('|').toStdString();
 }
 
+// The messages come in the order of what happened: the picture kept in a rescue copy, then
+// what reading the ANSI art changed; over a blank picture, that alone.
+TEST(FileManager, TheRescueCopyIsSaidBeforeWhatTheOpenFound) {
+    const std::string art = "\x1b[31mAB\xdb\r\n";
+    for (const bool blank : {false, true}) {
+        FileManagerFolder f;
+        if (!blank) ASSERT_TRUE(SaveProject("autosave.ast", *test::PictureA()));
+        test::WriteBytes("art.ans", std::vector<std::uint8_t>(art.begin(), art.end()));
+        StartedWindow s;
+        MainWindow& w = *s.window;
+        EXPECT_TRUE(w.openFromFileManager("art.ans"));
+        const QStringList& said = s.log->messages;
+        ASSERT_EQ(said.size(), blank ? 1 : 2) << said.join('|').toStdString();
+        if (!blank) {
+            EXPECT_TRUE(said[0].startsWith("art.ans has replaced")) << said[0].toStdString();
+        }
+        EXPECT_TRUE(said.back().startsWith("art.ans: 2 Cells use a character"))
+            << said.back().toStdString();
+    }
+}
+
 TEST(FileManager, AFileThatCannotBeOpenedIsSaidAndThePictureStays) {
     struct Case {
         const char* file;
@@ -181,7 +202,12 @@ TEST(FileManager, AFileThatCannotBeOpenedIsSaidAndThePictureStays) {
     const Case cases[] = {
         {"missing.ast", "could not open missing.ast"},
         {"folder.ast", "could not open folder.ast"},
-        {"sky.png", "sky.png is a PNG image"},
+        {"sky.png",
+         "sky.png is a PNG image, not a KARVO project; images are shown over the "
+         "Canvas with \"reference image\u2026\""},
+        {"sky.jpg",
+         "sky.jpg is a JPEG image, not a KARVO project; images are shown over the "
+         "Canvas with \"reference image\u2026\""},
     };
     for (const Case& c : cases) {
         FileManagerFolder f;
@@ -189,6 +215,7 @@ TEST(FileManager, AFileThatCannotBeOpenedIsSaidAndThePictureStays) {
         fs::create_directory("folder.ast");
         test::WriteBytes("sky.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0,
                                      0,    13,  'I', 'H', 'D',  'R',  0,    0,    0, 1});
+        test::WriteBytes("sky.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0});
         StartedWindow s;
         MainWindow& w = *s.window;
         EXPECT_TRUE(w.openFromFileManager(c.file));

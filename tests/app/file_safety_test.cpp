@@ -102,7 +102,9 @@ TEST(FileSafety, OpenRefusesAnImageAndReadsAnsiArt) {
     const std::size_t steps = w.state().history.undoCount();
     s.choose(kMenuOpen, QString::fromStdString((folder.path() / "sky.png").string()));
     ASSERT_FALSE(s.log->messages.isEmpty());
-    EXPECT_EQ(s.log->messages.back(), "sky.png is a PNG image, not a KARVO project");
+    EXPECT_EQ(s.log->messages.back(),
+              QString::fromUtf8("sky.png is a PNG image, not a KARVO project; images are shown "
+                                "over the Canvas with \"reference image\u2026\" in the file menu"));
     EXPECT_EQ(w.state().picture, before);
     EXPECT_EQ(w.state().history.undoCount(), steps);
 

@@ -30,10 +30,11 @@ TEST(Menu, RequestsCarryTheirTitlesDefaultsAndPatterns) {
     StartedWindow s;
     for (int item : {kMenuOpen, kMenuSave, kMenuExportAnsi, kMenuExportPng}) s.choose(item, "");
     ASSERT_EQ(s.log->requests.size(), 4u);
-    const FileRequest expected[] = {{"open file", "*.ast", "*.ast;;ANSI file (*.ans *.ANS)"},
-                                    {"save file", "*.ast", "*.ast"},
-                                    {"export ANSI file", "*.ANS", "ANSI file (*.ANS)"},
-                                    {"Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)"}};
+    const FileRequest expected[] = {
+        {"open file", "*.ast", "*.ast;;ANSI file (*.ans *.ANS);;all files (*)"},
+        {"save file", "*.ast", "*.ast"},
+        {"export ANSI file", "*.ANS", "ANSI file (*.ANS)"},
+        {"Save PNG", "*.PNG", "Portable Networks Graphic (*.PNG)"}};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(s.log->requests[i].title, expected[i].title);
         EXPECT_EQ(s.log->requests[i].defaultFile, expected[i].defaultFile);

@@ -21,6 +21,7 @@
 #include "app/ids.h"
 #include "app/reference_image.h"
 #include "app_test_support.h"
+#include "engine/readout.h"
 #include "engine/render.h"
 #include "engine/tools.h"
 #include "engine/zoom.h"
@@ -398,11 +399,11 @@ TEST(Readout, FollowsTheBrushAndTheView) {
     Key(w, w.canvas(), QKeySequence(Qt::Key_BracketRight));
     Key(w, w.canvas(), QKeySequence(Qt::Key_M));
     Key(w, w.canvas(), QKeySequence(Qt::CTRL | Qt::Key_Equal));
-    EXPECT_EQ(ReadoutOf(w), QString::fromUtf8("brush 5 \u00B7 mirror \u00B7 2x"));
+    EXPECT_EQ(ReadoutOf(w), QString::fromUtf8("brush 5 \u00B7 left-right \u00B7 2x"));
     Key(w, w.canvas(), QKeySequence(Qt::CTRL | Qt::Key_0));
     Key(w, w.canvas(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
     Key(w, w.canvas(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    EXPECT_EQ(ReadoutOf(w), QString::fromUtf8("brush 5 \u00B7 mirror \u00B7 1/4x"));
+    EXPECT_EQ(ReadoutOf(w), QString::fromUtf8("brush 5 \u00B7 left-right \u00B7 1/4x"));
     // The whole text shows, inside the window, though it grew after the bar was laid out.
     Key(w, w.canvas(), QKeySequence(Qt::Key_T));  // the gradient's smoothing off
     QApplication::processEvents();
@@ -424,12 +425,92 @@ TEST(Readout, TheSelectionAsItIsDrawnAndWhenItGoes) {
     SendAt(&view, QEvent::MouseButtonPress, {8 * 2 + 1, 16 * 3 + 1}, Qt::LeftButton,
            Qt::LeftButton);
     SendAt(&view, QEvent::MouseMove, {8 * 13 + 1, 16 * 6 + 1}, Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(ReadoutOf(w), QString::fromUtf8("brush 1 \u00B7 selection 12 x 4"));
+    const QString under = QString::fromUtf8(" \u00B7 x 13 \u00B7 y 6 \u00B7 step 0");
+    EXPECT_EQ(ReadoutOf(w), QString::fromUtf8("brush 1 \u00B7 selection 12 x 4") + under);
     SendAt(&view, QEvent::MouseButtonRelease, {8 * 13 + 1, 16 * 6 + 1}, Qt::LeftButton,
            Qt::NoButton);
-    EXPECT_EQ(ReadoutOf(w), QString::fromUtf8("brush 1 \u00B7 selection 12 x 4"));
+    EXPECT_EQ(ReadoutOf(w), QString::fromUtf8("brush 1 \u00B7 selection 12 x 4") + under);
     s.choose(kMenuNew, "");  // a new picture keeps no selection
-    EXPECT_EQ(ReadoutOf(w), "brush 1");
+    EXPECT_EQ(ReadoutOf(w), QString::fromUtf8("brush 1") + under);
+}
+
+// Every text the readout can show fits beside the "file" menu in the compact window's 744
+// pixels, in the font the window gives it, and the label is wide enough for each.
+TEST(Readout, EveryStateFitsTheCompactWindow) {
+    InFreshFolder folder;
+    test::StartedWindow s(Layout::Compact);
+    MainWindow& w = *s.window;
+    const auto* label = qobject_cast<const QLabel*>(w.menuBar()->cornerWidget());
+    ASSERT_TRUE(label);
+    ASSERT_EQ(w.width(), 744);
+    const int beside = w.menuBar()->actionGeometry(w.menuBar()->actions().front()).right() + 1;
+    int widest = 0;
+    std::string widestText;
+    for (const int brush : {0, 1, 2}) {  // square, round, fill
+        for (const SymmetryMode symmetry : {SymmetryMode::Off, SymmetryMode::LeftRight,
+                                            SymmetryMode::TopBottom, SymmetryMode::FourFold}) {
+            for (const Zoom zoom : kZoomLevels) {
+                for (const bool floating : {false, true}) {
+                    ReadoutState r;
+                    r.brushSize = Brush::kLargest;
+                    r.fill = brush == 2;
+                    r.round = brush == 1;
+                    r.symmetry = symmetry;
+                    r.smoothing = false;
+                    r.zoom = zoom;
+                    r.selection = kWholePicture;
+                    r.floating = floating;
+                    r.referenceOpacity = 75;
+                    r.pointer = CellPos{kVisibleColumns - 1, kVisibleRows - 1};
+                    r.pointerStep = 11;
+                    const std::string text = ReadoutText(r);
+                    const int width =
+                        label->fontMetrics().horizontalAdvance(QString::fromStdString(text));
+                    if (width > widest) {
+                        widest = width;
+                        widestText = text;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_LE(widest, label->minimumWidth() - label->contentsMargins().right()) << widestText;
+    EXPECT_LE(beside + label->minimumWidth(), 744) << widestText << ": " << widest;
+}
+
+// While the pointer is over the Canvas the readout ends with the Cell under it and the Step
+// it shows, at every zoom and with every tool; it follows the pointer, not the last press,
+// and the coordinates label keeps the last Cell acted on.
+TEST(Readout, TheCellUnderThePointerAtEveryZoomAndWithEveryTool) {
+    InFreshFolder folder;
+    Activated s;
+    MainWindow& w = *s.window;
+    CanvasView& view = *w.canvas();
+    w.state().picture.at(30, 2).step = 7;
+    w.state().canvas.redrawLater(w.state().picture);
+    test::Paint(w, 5, 5);
+    const std::string label = w.coordinatesLabel()->coordinates();
+    const QString dot = QString::fromUtf8(" \u00B7 ");
+    for (const int level : {kQuarter, kOneToOneLevel, kFour}) {
+        ZoomTo(w, level);
+        for (const Qt::Key tool : {Qt::Key_L, Qt::Key_S, Qt::Key_G, Qt::Key_F}) {
+            Key(w, &view, QKeySequence(tool));
+            const std::string at = std::to_string(level) + " " + std::to_string(tool);
+            SendAt(&view, QEvent::MouseMove, ViewPixelOf(view, 8 * 30 + 7, 16 * 2 + 15),
+                   Qt::NoButton, Qt::NoButton);
+            EXPECT_TRUE(ReadoutOf(w).endsWith(dot + "x 30" + dot + "y 2" + dot + "step 7"))
+                << at << ": " << ReadoutOf(w).toStdString();
+            SendAt(&view, QEvent::MouseMove, ViewPixelOf(view, 0, 16 * 999), Qt::NoButton,
+                   Qt::NoButton);
+            EXPECT_TRUE(ReadoutOf(w).endsWith(dot + "x 0" + dot + "y 999" + dot + "step 0"))
+                << at << ": " << ReadoutOf(w).toStdString();
+            EXPECT_EQ(w.coordinatesLabel()->coordinates(), label) << at;
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(&view, &leave);
+            EXPECT_FALSE(ReadoutOf(w).contains("step")) << at << ": " << ReadoutOf(w).toStdString();
+            if (tool == Qt::Key_F) Key(w, &view, QKeySequence(Qt::Key_F));  // the fill off again
+        }
+    }
 }
 
 // A small picture to trace: white with a red square, written as PNG.

@@ -168,8 +168,9 @@ TEST(Window, MenuBarHoldsTheFileMenuInOrderWithTheUsualKeys) {
     }
     EXPECT_EQ(items, (QStringList{"new Ctrl+N", "open Ctrl+O", "save Ctrl+S", "-", "export",
                                   ">.ANS Ctrl+E", ">.PNG Ctrl+Shift+E", "reference image\u2026",
-                                  "drop reference image", "-", "erase temporary file", "-",
-                                  "quit Ctrl+Q", "-", "about"}));
+                                  "drop reference image", "reference image to steps Ctrl+I",
+                                  "reference image to steps of the ramp Ctrl+Shift+I", "-",
+                                  "erase temporary file", "-", "quit Ctrl+Q", "-", "about"}));
 }
 
 TEST(Window, StartsWithTheAutosavedPictureShown) {

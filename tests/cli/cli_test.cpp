@@ -1,5 +1,6 @@
 // karvo-export run as a process: help, usage errors, the bytes it writes, and failures.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -11,16 +12,19 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "engine/render.h"
 #include "files/ansi_export.h"
 #include "files/ansi_import.h"
+#include "files/image_file.h"
 #include "files/new_file.h"
 #include "files/picture_file.h"
 #include "files/png_export.h"
 #include "files/project_file.h"
 #include "files/sauce.h"
+#include "image_writer.h"
 #include "test_support.h"
 
 namespace karvo {
@@ -74,34 +78,27 @@ TEST(KarvoExport, UsageErrorsExitTwoAndWriteNothing) {
     ASSERT_TRUE(SaveProject(dir.file("a.ast"), Picture()));
     ASSERT_TRUE(SaveProject(dir.file("b.ast"), Picture()));
     const std::string tooLong(36, 'x');
-    const std::string cases[] = {"",
-                                 "a.ast",  // no format and no output to take it from
-                                 "--bogus a.ast",
-                                 "-f gif a.ast",
-                                 "-f",
-                                 "--layout round -f png a.ast",
-                                 "-o one.ans a.ast b.ast",
-                                 "-f ans,png -o one.ans a.ast",
-                                 "-f ans",
-                                 "-o '' a.ast",
-                                 "-f ans -o b.ast a.ast",  // over another project
-                                 "-f ans -o B.AsT a.ast",
-                                 "-f ast -o copy.png a.ast",  // a project's name ends in .ast
-                                 "-f ast -o copy a.ast",
-                                 "-o - -f ast,ans a.ast",
-                                 "-o - -f ans,png a.ast",
-                                 "-o - -f ans a.ast b.ast",
-                                 "-j 0 -f ans a.ast",
-                                 "-j -1 -f ans a.ast",
-                                 "-j x -f ans a.ast",
-                                 "--sauce -f png a.ast",
-                                 "--sauce -f utf8 a.ast",
-                                 "--title x -f ans a.ast",  // the fields need --sauce
-                                 "--sauce --title " + tooLong + " -f ans a.ast",
-                                 "--sauce --author " + tooLong.substr(0, 21) + " -f ans a.ast",
-                                 "--sauce --group " + tooLong.substr(0, 21) + " -f ans a.ast",
-                                 "--sauce --title \"$(printf 'tab\\there')\" -f ans a.ast",
-                                 "--sauce --author 'snow ☃' -f ans a.ast"};
+    const std::string cases[] = {
+        "",
+        "a.ast",  // no format and no output to take it from
+        "--bogus a.ast", "-f gif a.ast", "-f", "--layout round -f png a.ast",
+        "-o one.ans a.ast b.ast", "-f ans,png -o one.ans a.ast", "-f ans", "-o '' a.ast",
+        "-f ans -o b.ast a.ast",  // over another project
+        "-f ans -o B.AsT a.ast",
+        "-f ast -o copy.png a.ast",  // a project's name ends in .ast
+        "-f ast -o copy a.ast", "-o - -f ast,ans a.ast", "-o - -f ans,png a.ast",
+        "-o - -f ans a.ast b.ast", "-j 0 -f ans a.ast", "-j -1 -f ans a.ast", "-j x -f ans a.ast",
+        "--sauce -f png a.ast", "--sauce -f utf8 a.ast",
+        "--title x -f ans a.ast",  // the fields need --sauce
+        "--sauce --title " + tooLong + " -f ans a.ast",
+        "--sauce --author " + tooLong.substr(0, 21) + " -f ans a.ast",
+        "--sauce --group " + tooLong.substr(0, 21) + " -f ans a.ast",
+        "--sauce --title \"$(printf 'tab\\there')\" -f ans a.ast",
+        "--sauce --author 'snow ☃' -f ans a.ast",
+        // --ramp and --dither: their values, and images only
+        "--ramp 0,8,7 -f ans a.ast", "--ramp 0,8,7,16 -f ans a.ast", "--ramp 0,8,x,15 -f ans a.ast",
+        "--dither fancy -f ans a.ast", "--dither none -f ans a.ast",
+        "--ramp 0,8,7,15 -f ans -o out/ b.ast a.ast"};
     for (const std::string& args : cases) {
         const ProcessRun run = Export(dir.path(), args);
         EXPECT_EQ(run.status, 2) << args;
@@ -217,6 +214,16 @@ const std::string kSmallArt =
 
 Bytes BytesOf(const std::string& text) {
     return Bytes(text.begin(), text.end());
+}
+
+// The picture an image file becomes through the files' own reading of it.
+std::unique_ptr<Picture> Converted(const std::string& path, const ImageStepsOptions& options = {}) {
+    ImageFile image;
+    EXPECT_EQ(image.open(path), "") << path;
+    auto picture = std::make_unique<Picture>();
+    int rowsCut = 0;
+    EXPECT_EQ(PictureFromImage(image, options, *picture, rowsCut), "") << path;
+    return picture;
 }
 
 // The picture the window's "open" makes of the bytes, with the ramp it starts with.
@@ -420,27 +427,31 @@ TEST(KarvoExport, TerminalTextBesideTheOthersIntoANewFolder) {
     EXPECT_EQ(run.err.rfind("karvo-export: plain/sub/: ", 0), 0u) << run.err;
 }
 
-// What an input is comes from what it holds, whatever its name: a PNG image is refused, a
-// project is a project, and anything else is ANSI art.
+// What an input is comes from what it holds, whatever its name: a PNG or JPEG image becomes
+// Steps, a project is a project, and anything else is ANSI art.
 TEST(KarvoExport, AnInputIsWhatItHoldsNotWhatItIsCalled) {
     test::TempDir dir;
     const Bytes ansi = FixedPictureAndItsAnsi(dir);
     ASSERT_EQ(Export(dir.path(), "-f png pic.ast").status, 0);
     const Bytes png = test::ReadBytes(dir.path() / "pic.png");
     test::WriteBytes(dir.path() / "sky.png", png);
-    test::WriteBytes(dir.path() / "sky.ans", png);
+    const Bytes jpeg = test::JpegBytes(16, 16, Bytes(16 * 16 * 3, 200));
+    test::WriteBytes(dir.path() / "photo.ans", jpeg);
     const std::string art = "\x1b[0;1;37;44m\xb1\xb2 \xdb";
     test::WriteBytes(dir.path() / "art.ast", BytesOf(art));
     fs::copy_file(dir.path() / "pic.ast", dir.path() / "project.ans");
-    const ProcessRun run = Export(dir.path(), "-f ans -o out/ sky.png sky.ans art.ast project.ans");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "karvo-export: sky.png: is a PNG image, not a KARVO project\n"
-              "karvo-export: sky.ans: is a PNG image, not a KARVO project\n");
+    const ProcessRun run =
+        Export(dir.path(), "-f ans -o out/ sky.png photo.ans art.ast project.ans");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(test::NamesIn(dir.path() / "out"),
-              (std::vector<std::string>{"art.ans", "project.ans"}));
+              (std::vector<std::string>{"art.ans", "photo.ans", "project.ans", "sky.ans"}));
     EXPECT_EQ(test::ReadBytes(dir.path() / "out/project.ans"), ansi);
     EXPECT_EQ(test::ReadBytes(dir.path() / "out/art.ans"), EncodeAnsi(*Opened(art), kPalette));
+    EXPECT_EQ(test::ReadBytes(dir.path() / "out/sky.ans"),
+              EncodeAnsi(*Converted(dir.file("sky.png")), kPalette));
+    EXPECT_EQ(test::ReadBytes(dir.path() / "out/photo.ans"),
+              EncodeAnsi(*Converted(dir.file("photo.ans")), kPalette));
 }
 
 // An output that leads, through a link, to a project or to one of the inputs is refused
@@ -795,6 +806,8 @@ TEST(KarvoExport, AnOutputIsNamedAfterItsInputLessItsExtension) {
         {"art.ans", "art.utf8.ans"},         {"LOUD.ANS", "LOUD.utf8.ans"},
         {"pic.AsT", "pic.utf8.ans"},         {"plain", "plain.utf8.ans"},
         {"two.ast.ans", "two.ast.utf8.ans"}, {"art.utf8.ans", "art.utf8.utf8.ans"},
+        {"sky.png", "sky.utf8.ans"},         {"photo.JPG", "photo.utf8.ans"},
+        {"shot.jpeg", "shot.utf8.ans"},
     };
     for (const auto& [input, output] : cases) {
         test::WriteBytes(dir.path() / input, BytesOf(kSmallArt));
@@ -1012,6 +1025,154 @@ TEST(KarvoExport, AnsiArtLargerThan64MbIsRefused) {
     EXPECT_EQ(run.err, "karvo-export: big.ans: larger than 64 MB, too large for ANSI art\n");
     EXPECT_EQ(test::NamesIn(dir.path() / "out"),
               (std::vector<std::string>{"small.ans", "small.ast"}));
+}
+
+}  // namespace
+}  // namespace karvo
+
+namespace karvo {
+namespace {
+
+// A smooth gradient with a few edges, as a photograph's sky and roofs.
+Bytes Landscape(int width, int height) {
+    Bytes rgb(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+            const bool roof = y > height / 2 && (x / 16) % 3 == 0;
+            p[0] = static_cast<std::uint8_t>(roof ? 150 : 40 + 150 * x / width);
+            p[1] = static_cast<std::uint8_t>(roof ? 40 : 90 + 120 * y / height);
+            p[2] = static_cast<std::uint8_t>(roof ? 30 : 230 - 60 * y / height);
+        }
+    }
+    return rgb;
+}
+
+// An image becomes Steps in every format, as the files' conversion makes them with the
+// options given, the same bytes every time; the options change the picture.
+TEST(KarvoExport, AnImageBecomesStepsInEveryFormat) {
+    test::TempDir dir;
+    const Bytes rgb = Landscape(200, 120);
+    test::WriteBytes(dir.path() / "land.png", test::PngBytes(200, 120, rgb, PNG_COLOR_TYPE_RGB));
+    test::WriteBytes(dir.path() / "land.jpg", test::JpegBytes(200, 120, rgb));
+    ImageStepsOptions none, ordered, grey;
+    none.dither = Dither::None;
+    ordered.dither = Dither::Ordered;
+    grey.ramp = std::array<int, 4>{0, 8, 7, 15};
+    const struct {
+        std::string args;
+        ImageStepsOptions options;
+    } cases[] = {{"", {}},
+                 {"--dither diffusion", {}},
+                 {"--dither none", none},
+                 {"--dither ordered", ordered},
+                 {"--ramp 0,8,7,15", grey}};
+    std::set<Bytes> projects;
+    for (const auto& c : cases) {
+        for (const char* input : {"land.png", "land.jpg"}) {
+            const std::unique_ptr<Picture> expected = Converted(dir.file(input), c.options);
+            std::map<std::string, Bytes> first;
+            for (int run = 0; run < 2; ++run) {
+                const ProcessRun r =
+                    Export(dir.path(), c.args + " -f ast,ans,png,utf8 -o out/ " + input);
+                ASSERT_EQ(r.status, 0) << c.args << " " << input << ": " << r.err;
+                EXPECT_EQ(r.err, "");
+                std::map<std::string, Bytes> files;
+                for (const std::string& name : test::NamesIn(dir.path() / "out")) {
+                    files[name] = test::ReadBytes(dir.path() / "out" / name);
+                }
+                fs::remove_all(dir.path() / "out");
+                if (run == 0) {
+                    first = files;
+                    continue;
+                }
+                EXPECT_EQ(files, first) << c.args << " " << input;
+            }
+            ASSERT_EQ(first.size(), 4u);
+            Picture loaded;
+            DecodeProject(first["land.ast"], loaded);
+            EXPECT_TRUE(test::SamePicture(loaded, *expected)) << c.args << " " << input;
+            EXPECT_EQ(first["land.ans"], EncodeAnsi(*expected, kPalette));
+            // 200 x 120 makes 24 rows; the rest is as in a new picture.
+            EXPECT_NE(loaded.at(40, 23), Cell{});
+            EXPECT_EQ(loaded.at(40, 24), Cell{});
+            projects.insert(first["land.ast"]);
+        }
+    }
+    EXPECT_EQ(projects.size(), 2 * std::size(cases) - 2);  // diffusion is the default
+}
+
+// Rows past 1000 are cut, said in one line, and only the image rows kept are decoded: a
+// tall image cut short after them still converts.
+TEST(KarvoExport, AnImageTallerThan1000RowsIsCut) {
+    test::TempDir dir;
+    // Noise, which deflate cannot shrink: the file's bytes follow its rows.
+    constexpr int w = 64, h = 4000;  // 2500 rows, of which 1000 from the first 1600 lines
+    Bytes rgb(w * h * 3);
+    std::uint32_t x = 1;
+    for (auto& b : rgb) {
+        x = x * 1103515245 + 12345;
+        b = static_cast<std::uint8_t>(x >> 16);
+    }
+    const Bytes png = test::PngBytes(w, h, rgb, PNG_COLOR_TYPE_RGB);
+    test::WriteBytes(dir.path() / "tall.png", Bytes(png.begin(), png.begin() + png.size() / 2));
+    const ProcessRun run = Export(dir.path(), "-f ast -o tall.ast tall.png");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "karvo-export: tall.png: 1500 rows past row 1000 cut\n");
+    Picture loaded;
+    ASSERT_TRUE(LoadProject(dir.file("tall.ast"), loaded));
+    EXPECT_NE(loaded.at(0, 999), Cell{});
+    // The whole of it is needed for a shorter picture: cut, it fails.
+    const Bytes short_ =
+        test::PngBytes(w, 1200, Bytes(rgb.begin(), rgb.begin() + w * 1200 * 3), PNG_COLOR_TYPE_RGB);
+    test::WriteBytes(dir.path() / "short.png",
+                     Bytes(short_.begin(), short_.begin() + short_.size() / 2));
+    EXPECT_EQ(Export(dir.path(), "-f ast -o short.ast short.png").status, 1);
+}
+
+// Damaged images and bombs: one line, exit 1, nothing written; and an output that would
+// be the image itself is refused.
+TEST(KarvoExport, BadImagesFailWithOneLineAndWriteNothing) {
+    test::TempDir dir;
+    const Bytes rgb = Landscape(64, 64);
+    const Bytes png = test::PngBytes(64, 64, rgb, PNG_COLOR_TYPE_RGB);
+    const Bytes jpeg = test::JpegBytes(64, 64, rgb);
+    Bytes huge = test::PngBytes(1, 1, {0, 0, 0}, PNG_COLOR_TYPE_RGB);
+    for (int at : {16, 20}) {
+        huge[at + 1] = 0x01, huge[at + 2] = 0x86, huge[at + 3] = 0xA0;  // 100000
+    }
+    Bytes scrambled = {0xFF, 0xD8, 0xFF};
+    std::uint32_t x = 7;
+    for (int i = 0; i < 4000; ++i) {
+        x = x * 1103515245 + 12345;
+        scrambled.push_back(static_cast<std::uint8_t>(x >> 16));
+    }
+    const std::pair<const char*, Bytes> cases[] = {
+        {"cut.png", Bytes(png.begin(), png.begin() + png.size() * 2 / 3)},
+        {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() * 2 / 3)},
+        {"huge.png", huge},
+        {"noise.jpg", scrambled},
+    };
+    for (const auto& [name, bytes] : cases) {
+        test::WriteBytes(dir.path() / name, bytes);
+        const ProcessRun run = Export(dir.path(), std::string("-f ast,ans,png -o out/ ") + name);
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_EQ(Lines(run.err), 1) << name << ": " << run.err;
+        EXPECT_EQ(run.err.rfind("karvo-export: " + std::string(name) + ": it ", 0), 0u) << run.err;
+        EXPECT_TRUE(test::NamesIn(dir.path() / "out").empty()) << name;
+        fs::remove(dir.path() / name);
+    }
+    test::WriteBytes(dir.path() / "huge.png", huge);
+    const ProcessRun bomb = Export(dir.path(), "-f ast -o big.ast huge.png");
+    EXPECT_EQ(bomb.err,
+              "karvo-export: huge.png: it is 100000 x 100000 pixels, more than the 64 megapixels "
+              "(8192 x 8192) an image may have\n");
+    test::WriteBytes(dir.path() / "sky.png", png);
+    const ProcessRun self = Export(dir.path(), "-f png sky.png");
+    EXPECT_EQ(self.status, 1);
+    EXPECT_EQ(self.err, "karvo-export: sky.png: is one of the inputs; not written\n");
+    EXPECT_EQ(test::ReadBytes(dir.path() / "sky.png"), png);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"huge.png", "out", "sky.png"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Runs fuzz inputs once each, without libFuzzer: the seeds it writes itself and the kept
-// regression inputs. Usage: fuzz_replay [--ansi] [--write-seeds FOLDER] FILE-OR-FOLDER...
-// With --ansi the inputs go to the ANSI reader's harness, else to the project loader's.
+// regression inputs. Usage: fuzz_replay [--ansi|--image] [--write-seeds FOLDER] FILE-OR-FOLDER...
+// With --ansi the inputs go to the ANSI reader's harness, with --image to the image
+// decoder's, else to the project loader's.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "ansi_harness.h"
+#include "image_harness.h"
 #include "load_harness.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +38,9 @@ int main(int argc, char** argv) {
         if (arg == "--ansi") {
             check = karvo::CheckAnsiBytes;
             writeSeeds = karvo::WriteAnsiSeeds;
+        } else if (arg == "--image") {
+            check = karvo::CheckImageBytes;
+            writeSeeds = karvo::WriteImageSeeds;
         } else if (arg == "--write-seeds" && i + 1 < argc) {
             fs::create_directories(argv[i + 1]);
             writeSeeds(argv[++i]);

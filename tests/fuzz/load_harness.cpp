@@ -102,7 +102,8 @@ void CheckProjectBytes(const std::uint8_t* data, std::size_t size) {
 
     const Ramp ramp = ReadRamp({tail.next(), tail.next(), tail.next(), tail.next()});
     BuildStepTiles(ramp, state->masks, state->stepStrip, state->tileTable);
-    state->brush = {1 + 2 * (tail.next() % 5), tail.next() % 2 == 1};  // any size, mirrored
+    state->brush = {1 + 2 * (tail.next() % 5),
+                    tail.next() % 2 == 1 ? kLeftRight : Symmetry{}};  // any size, mirrored
     const int actions = tail.next() % 32;
     for (int i = 0; i < actions; ++i) {
         const int tool = tail.next() % 4;  // 3: an item the selector does not have

@@ -11,26 +11,28 @@ trap 'rm -rf "$dir"' EXIT
 unset MAKEFLAGS MFLAGS MAKELEVEL
 
 # What is called, the package that brings it, and the targets that call it ("all" is run,
-# test, package, bench and fuzz; windows-deps, the Windows cross build, only what it names).
+# test, package, bench, fuzz and windows-test, whose Linux karvo-export is compared with the
+# Windows one; windows-deps and windows, the Windows cross build, only what they name).
 table='
-cmake                            cmake               all windows-deps
+cmake                            cmake               all windows-deps windows windows-test
 make                             make                all
 g++                              g++                 all
 pkg-config                       pkg-config          all
 Qt6WidgetsConfig.cmake           qt6-base-dev        all
 GL/gl.h                          libgl-dev           all
 png.h                            libpng-dev          all
+jpeglib.h                        libjpeg62-turbo-dev all
 zlib.h                           zlib1g-dev          all
 xcb/xcb.h                        libxcb1-dev         all
 GTestConfig.cmake                libgtest-dev        test package bench fuzz
-googletest-sources               googletest          test package bench fuzz windows-deps
+googletest-sources               googletest          test package bench fuzz windows-deps windows windows-test
 X11/Xlib.h                       libx11-dev          test package bench fuzz
-xvfb-run,Xvfb                    xvfb                test package bench fuzz windows-deps
-xauth                            xauth               test package bench fuzz windows-deps
+xvfb-run,Xvfb                    xvfb                test package bench fuzz windows-deps windows windows-test
+xauth                            xauth               test package bench fuzz windows-deps windows windows-test
 xdotool                          xdotool             test package bench fuzz
 xclip                            xclip               test package bench fuzz
 dpkg-shlibdeps                   dpkg-dev            test package
-apt-get-source,dpkg-source       dpkg-dev            windows-deps
+apt-get-source,dpkg-source       dpkg-dev            windows-deps windows windows-test
 file                             file                test package
 lintian                          lintian             test package
 appstreamcli                     appstream           test package
@@ -43,19 +45,20 @@ benchmark/benchmark.h            libbenchmark-dev    bench
 bc                               bc                  bench
 import,compare,convert           imagemagick         bench
 hyperfine                        hyperfine           bench
+ansilove                         ansilove            bench
 python3                          python3             bench
-x86_64-w64-mingw32-g++-posix     g++-mingw-w64-x86-64-posix windows-deps
-x86_64-w64-mingw32-gcc-posix     gcc-mingw-w64-x86-64-posix windows-deps
-wine                             wine                windows-deps
-wine64                           wine64              windows-deps
-makensis                         nsis                windows-deps
-ninja                            ninja-build         windows-deps
-nasm                             nasm                windows-deps
-patch                            patch               windows-deps
-perl                             perl                windows-deps
-Qt6HostInfoConfig.cmake          qt6-base-dev        windows-deps
-moc,rcc,uic                      qt6-base-dev-tools  windows-deps
-DejaVuSans.ttf                   fonts-dejavu-core   windows-deps
+x86_64-w64-mingw32-g++-posix     g++-mingw-w64-x86-64-posix windows-deps windows windows-test
+x86_64-w64-mingw32-gcc-posix     gcc-mingw-w64-x86-64-posix windows-deps windows windows-test
+wine                             wine                windows-deps windows windows-test
+wine64                           wine64              windows-deps windows windows-test
+makensis                         nsis                windows-deps windows windows-test
+ninja                            ninja-build         windows-deps windows windows-test
+nasm                             nasm                windows-deps windows windows-test
+patch                            patch               windows-deps windows windows-test
+perl                             perl                windows-deps windows windows-test
+Qt6HostInfoConfig.cmake          qt6-base-dev        windows-deps windows windows-test
+moc,rcc,uic                      qt6-base-dev-tools  windows-deps windows windows-test
+DejaVuSans.ttf                   fonts-dejavu-core   windows-deps windows windows-test
 '
 
 # The packages that `make -n TARGET` would hand to tools/need-packages, one a line.
@@ -67,13 +70,13 @@ installs() {  # makefile target
 
 check() {  # makefile; prints what is missing, fails when anything is
   local makefile=$1 missing=0 target what package targets
-  for target in run test package bench fuzz windows-deps; do
+  for target in run test package bench fuzz windows-deps windows windows-test; do
     installs "$makefile" "$target" >"$dir/$target.installs"
     while read -r what package targets; do
       [ -n "$what" ] || continue
       case " $targets " in
         *" $target "*) ;;
-        *" all "*) [ "$target" != windows-deps ] || continue ;;
+        *" all "*) [ "$target" != windows-deps ] && [ "$target" != windows ] || continue ;;
         *) continue ;;
       esac
       if ! grep -qxF "$package" "$dir/$target.installs"; then

@@ -2,7 +2,6 @@
 #include "files/ansi_export.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -118,17 +117,6 @@ TEST(AnsiExport, AFailedWriteKeepsTheOldFile) {
                             std::filesystem::directory_iterator()),
               1);
     EXPECT_FALSE(ExportAnsi((disk.path() / "missing" / "x.ans").string(), *picture, kPalette));
-}
-
-TEST(AnsiExport, WhatIsNotARegularFileIsRefusedAndLeftAsItIs) {
-    test::TempDir dir;
-    ASSERT_EQ(mkfifo(dir.file("pipe.ans").c_str(), 0600), 0);
-    auto picture = std::make_unique<Picture>();
-    const FileOutcome outcome = ExportAnsi(dir.file("pipe.ans"), *picture, kPalette);
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.reason, "not a regular file");
-    EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "pipe.ans"));
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"pipe.ans"});
 }
 
 TEST(Sauce, DatesAndCodePage437) {

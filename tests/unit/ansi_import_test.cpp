@@ -3,10 +3,7 @@
 // words, and opening files by what they hold.
 #include "files/ansi_import.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -807,6 +804,7 @@ TEST(PictureFile, LooksLikeProjectByTheFirstCell) {
         {"an ANSI file", B("\x1b[0; ;0;40;30m"), FileContent::AnsiArt},
         {"text", B("hi\n"), FileContent::AnsiArt},
         {"a PNG image", B("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), FileContent::PngImage},
+        {"a JPEG image", B("\xff\xd8\xff\xe0\0\x10JFIF"), FileContent::JpegImage},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ContentOf(c.bytes), c.content) << c.what;
@@ -896,54 +894,6 @@ TEST(PictureFile, ArtPastedThreeWaysIsWhatOpenGives) {
 
 // The rule that keeps a project from being written over, by what the file holds: the rule
 // "open" uses, with an empty file holding none.
-TEST(PictureFile, AProjectIsToldByWhatTheFileHoldsWhateverItsName) {
-    test::TempDir dir;
-    ASSERT_TRUE(SaveProject(dir.file("pic.bak"), *test::PictureA()));
-    test::WriteBytes(dir.path() / "empty.ast", {});
-    test::WriteBytes(dir.path() / "art.ans", B("\x1b[0m\xb0"));
-    test::WriteBytes(dir.path() / "short", B("\x05"));  // opens as a project
-    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
-    std::filesystem::create_directory(dir.path() / "folder");
-    std::filesystem::create_symlink("pic.bak", dir.path() / "link.txt");
-    const std::pair<const char*, HeldProject> paths[] = {
-        {"pic.bak", HeldProject::Project}, {"link.txt", HeldProject::Project},
-        {"short", HeldProject::Project},   {"empty.ast", HeldProject::None},
-        {"art.ans", HeldProject::None},    {"fifo", HeldProject::None},
-        {"folder", HeldProject::None},     {"missing", HeldProject::None},
-    };
-    for (const auto& [name, held] : paths) EXPECT_EQ(HoldsProject(dir.file(name)), held) << name;
-
-    // An open file, as a shell hands it over: read where it can be, else opened again to be
-    // read; where it was is where it stays.
-    const std::pair<const char*, int> opens[] = {
-        {"pic.bak", O_WRONLY | O_APPEND}, {"pic.bak", O_RDWR}, {"link.txt", O_WRONLY}};
-    for (const auto& [name, flags] : opens) {
-        const int fd = ::open(dir.file(name).c_str(), flags | O_CLOEXEC);
-        ASSERT_GE(fd, 0) << name;
-        EXPECT_EQ(HoldsProject(fd), HeldProject::Project) << name << " " << flags;
-        EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0) << name;
-        ::close(fd);
-    }
-    for (const char* name : {"empty.ast", "art.ans", "fifo"}) {
-        const int fd = ::open(dir.file(name).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(fd, 0) << name;
-        EXPECT_EQ(HoldsProject(fd), HeldProject::None) << name;
-        ::close(fd);
-    }
-
-    // A file there that cannot be read could be a project: it is not known not to be. (Root
-    // reads every file.)
-    if (geteuid() != 0) {
-        std::filesystem::copy_file(dir.path() / "art.ans", dir.path() / "shut.ans");
-        ASSERT_EQ(chmod(dir.file("shut.ans").c_str(), 0200), 0);
-        EXPECT_EQ(HoldsProject(dir.file("shut.ans")), HeldProject::Unknown);
-        const int fd = ::open(dir.file("shut.ans").c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        EXPECT_EQ(HoldsProject(fd), HeldProject::Unknown);
-        ::close(fd);
-    }
-}
-
 TEST(PictureFile, FilesThatCannotBeReadGiveNoPicture) {
     test::TempDir dir;
     // Past 64 MB, refused before it is read; a sparse file takes no room.

@@ -86,12 +86,12 @@ TEST(FillRegion, ARingItsInsideAndItsOutside) {
         return cells;
     }();
 
-    const Region in = FillRegion(*picture, {15, 12}, std::nullopt, false);
+    const Region in = FillRegion(*picture, {15, 12}, std::nullopt, Symmetry{});
     EXPECT_EQ(SetOf(in), inside);
     EXPECT_EQ(in.bounds.left, 11);
     EXPECT_EQ(in.bounds.bottom, 19);
-    EXPECT_EQ(SetOf(FillRegion(*picture, {20, 17}, std::nullopt, false)), band);
-    const Region out = FillRegion(*picture, {79, 999}, std::nullopt, false);
+    EXPECT_EQ(SetOf(FillRegion(*picture, {20, 17}, std::nullopt, Symmetry{})), band);
+    const Region out = FillRegion(*picture, {79, 999}, std::nullopt, Symmetry{});
     EXPECT_EQ(out.cells.size(), 80u * 1000u - 121u);
     EXPECT_FALSE(SetOf(out).contains({15, 15}));
     EXPECT_EQ(out.bounds.left, 0);
@@ -105,9 +105,9 @@ TEST(FillRegion, ARingItsInsideAndItsOutside) {
     // of its own, and the inside stays shut in.
     for (const auto& [x, y] : {std::pair(10, 10), {20, 10}, {10, 20}, {20, 20}})
         picture->at(x, y) = Cell{};
-    EXPECT_EQ(SetOf(FillRegion(*picture, {14, 10}, std::nullopt, false)),
+    EXPECT_EQ(SetOf(FillRegion(*picture, {14, 10}, std::nullopt, Symmetry{})),
               Rectangle(11, 10, 19, 10));
-    EXPECT_EQ(SetOf(FillRegion(*picture, {11, 11}, std::nullopt, false)), inside);
+    EXPECT_EQ(SetOf(FillRegion(*picture, {11, 11}, std::nullopt, Symmetry{})), inside);
 }
 
 // A band of sky at Step 8 (Level 0: only colour C shows) split by a column at Step 9, with
@@ -120,19 +120,19 @@ TEST(FillRegion, ThroughCellsOfOtherRampsThatShowTheSame) {
     Set(*picture, 50, 100, 50, 109, Cell{9, C(0), C(8), C(7), C(15)});  // a shade: a wall
     picture->at(50, 107) = Cell{8, C(0), C(8), C(6), C(15)};            // shows brown: a wall
     const CellSet left = Rectangle(0, 100, 49, 109);
-    EXPECT_EQ(SetOf(FillRegion(*picture, {10, 100}, std::nullopt, false)), left);
-    EXPECT_EQ(SetOf(FillRegion(*picture, {35, 105}, std::nullopt, false)), left);
+    EXPECT_EQ(SetOf(FillRegion(*picture, {10, 100}, std::nullopt, Symmetry{})), left);
+    EXPECT_EQ(SetOf(FillRegion(*picture, {35, 105}, std::nullopt, Symmetry{})), left);
 
     // A Cell of the wall that shows the sky's colour opens it.
     picture->at(50, 108) = Cell{8, C(9), C(9), C(7), C(9)};
     const CellSet both = Union(Union(left, Rectangle(51, 100, 79, 109)), {{50, 108}});
-    EXPECT_EQ(SetOf(FillRegion(*picture, {10, 100}, std::nullopt, false)), both);
+    EXPECT_EQ(SetOf(FillRegion(*picture, {10, 100}, std::nullopt, Symmetry{})), both);
 
     // A shaded region follows its second colour too: of the wall at Step 9 (C and D shown),
     // a Cell with A and B changed joins, one with D changed does not.
     picture->at(50, 101) = Cell{9, C(5), C(5), C(7), C(15)};
     picture->at(50, 103) = Cell{9, C(0), C(8), C(7), C(14)};
-    EXPECT_EQ(SetOf(FillRegion(*picture, {50, 100}, std::nullopt, false)),
+    EXPECT_EQ(SetOf(FillRegion(*picture, {50, 100}, std::nullopt, Symmetry{})),
               Rectangle(50, 100, 50, 102));
 }
 
@@ -154,13 +154,13 @@ TEST(FillRegion, BoundedByTheSelection) {
         {"turned inside out", {9, 9, 5, 5}, {7, 7}, {}},
     };
     for (const Case& c : cases) {
-        const Region region = FillRegion(*picture, c.seed, c.selection, false);
+        const Region region = FillRegion(*picture, c.seed, c.selection, Symmetry{});
         EXPECT_EQ(SetOf(region), c.region) << c.what;
         EXPECT_EQ(region.empty(), c.region.empty()) << c.what;
     }
     // Within the selection the region still stops where the look changes.
     Set(*picture, 8, 0, 8, 999, Cell{2, 0, 0, 0, 0});
-    EXPECT_EQ(SetOf(FillRegion(*picture, {6, 6}, CellSpan{5, 5, 14, 9}, false)),
+    EXPECT_EQ(SetOf(FillRegion(*picture, {6, 6}, CellSpan{5, 5, 14, 9}, Symmetry{})),
               Rectangle(5, 5, 7, 9));
 }
 
@@ -169,7 +169,7 @@ TEST(FillRegion, MirroredEachCellOnce) {
     const Cell wall{3, 0, 0, 0, 0};
     Set(*picture, 20, 0, 20, 999, wall);
     // Left of the wall: its reflection is the right edge.
-    const Region left = FillRegion(*picture, {5, 5}, std::nullopt, true);
+    const Region left = FillRegion(*picture, {5, 5}, std::nullopt, kLeftRight);
     EXPECT_EQ(SetOf(left), Union(Rectangle(0, 0, 19, 999), Rectangle(60, 0, 79, 999)));
     EXPECT_EQ(left.bounds.left, 0);
     EXPECT_EQ(left.bounds.right, 79);
@@ -177,14 +177,14 @@ TEST(FillRegion, MirroredEachCellOnce) {
     // Across the middle: the region is its own reflection.
     Set(*picture, 30, 0, 30, 999, wall);
     Set(*picture, 49, 0, 49, 999, wall);
-    const Region middle = FillRegion(*picture, {40, 0}, std::nullopt, true);
+    const Region middle = FillRegion(*picture, {40, 0}, std::nullopt, kLeftRight);
     EXPECT_EQ(SetOf(middle), Rectangle(31, 0, 48, 999));
     EXPECT_EQ(middle.cells.size(), 18u * 1000u);
 
     // The reflection is covered wherever it lies, whatever the Cells there look like.
     Set(*picture, 1, 10, 5, 14, wall);
     Set(*picture, 2, 11, 4, 13, Cell{});
-    const Region small = FillRegion(*picture, {3, 12}, std::nullopt, true);
+    const Region small = FillRegion(*picture, {3, 12}, std::nullopt, kLeftRight);
     EXPECT_EQ(SetOf(small), Union(Rectangle(2, 11, 4, 13), Rectangle(75, 11, 77, 13)));
     EXPECT_EQ(small.bounds.left, 2);
     EXPECT_EQ(small.bounds.right, 77);
@@ -225,7 +225,7 @@ TEST(FillRegion, AsAPlainSearchFindsItOnRandomPictures) {
                         todo.push_back(n);
                     }
                 }
-                EXPECT_EQ(SetOf(FillRegion(*picture, start, selection, false)), expected)
+                EXPECT_EQ(SetOf(FillRegion(*picture, start, selection, Symmetry{})), expected)
                     << percent << "% at " << start.x << "," << start.y;
             }
         }
@@ -269,13 +269,13 @@ TEST(Fill, NowAndLaterAgreeOnEveryTool) {
     }
     before->at(0, 0).step = 0;
     const CellSpan selection{0, 0, 50, 600};
-    const Region region = FillRegion(*before, {0, 0}, selection, true);
+    const Region region = FillRegion(*before, {0, 0}, selection, kLeftRight);
     std::vector<bool> inRegion(before->cells().size());
     for (const CellPos c : region.cells) inRegion[c.y * kPictureColumns + c.x] = true;
     auto now = StartedState(), later = StartedState();
     for (ShadingState* state : {now.get(), later.get()}) {
         state->selectedStep = 10;
-        state->brush = {1, true};
+        state->brush = {1, kLeftRight};
     }
     for (const int tool : {kLighten, kDarken, kPaint}) {
         for (const MouseButton button : {L, R}) {

@@ -206,7 +206,7 @@ TEST(History, UndoRedrawsCellsFromTheirOwnColoursNotTheSelectors) {
 
 TEST(History, ABrushStrokeIsOneStepOfEveryCellItChanged) {
     Shading s;
-    s.state->brush = {9, true};
+    s.state->brush = {9, kLeftRight};
     const Picture before = s.state->picture;
     s.stroke({{L, 30, 10}, {L, 31, 10}, {L, 33, 12}, {R, 0, 999}});
     const Picture after = s.state->picture;

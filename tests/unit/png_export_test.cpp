@@ -113,5 +113,85 @@ TEST(PngExport, FailuresLeaveNoFileAndKeepTheOldOne) {
               1);
 }
 
+// Pictures for the writer drawn from the Picture: palette colours, every Step, colours
+// outside the Palette and colours with a high byte set.
+std::vector<std::pair<std::string, std::unique_ptr<Picture>>> Pictures() {
+    std::vector<std::pair<std::string, std::unique_ptr<Picture>>> pictures;
+    pictures.emplace_back("untouched", std::make_unique<Picture>());
+    pictures.emplace_back("fixed", test::FixedPicture());
+    pictures.emplace_back("A", test::PictureA());
+    auto high = test::FixedPicture();
+    for (int x = 0; x < kVisibleColumns; ++x)
+        high->at(x, 3) = Cell{x % 12, static_cast<std::int32_t>(0x7F000000u | kPalette[9]),
+                              test::C(2), static_cast<std::int32_t>(0x01000000u | kPalette[14]), 0};
+    pictures.emplace_back("high bytes", std::move(high));
+    auto foreign = test::FixedPicture();
+    foreign->at(79, 0) = Cell{1, 0x123456, test::C(4), 0, 0};
+    pictures.emplace_back("a colour outside the Palette", std::move(foreign));
+    return pictures;
+}
+
+// Each picture in both pixel formats, at the whole height (what the window and karvo-export
+// write without a crop) and cropped.
+struct Variant {
+    PngPixels pixels;
+    int rows;
+};
+constexpr Variant kVariants[] = {{PngPixels::Rgb, kVisibleRows},
+                                 {PngPixels::Rgba, kVisibleRows},
+                                 {PngPixels::Rgb, 1},
+                                 {PngPixels::Rgba, 37}};
+
+std::string Describe(const std::string& what, Variant v) {
+    return what + ", " + std::to_string(v.rows) + " rows, alpha " +
+           std::to_string(v.pixels == PngPixels::Rgba);
+}
+
+TEST(PicturePng, WritesTheBytesOfTheDrawnCanvas) {
+    test::TempDir dir;
+    for (const auto& [what, picture] : Pictures()) {
+        const auto canvas = test::CanvasOf(*picture);
+        for (const Variant v : kVariants) {
+            // A busy picture's whole height takes seconds at level 9: one of them is enough.
+            const bool full =
+                what == "untouched" || (what == "fixed" && v.pixels == PngPixels::Rgb);
+            if (v.rows == kVisibleRows && !full) continue;
+            ASSERT_TRUE(ExportPng(dir.file("canvas.png"), *canvas, v.pixels,
+                                  WriteTarget::ReplaceRegular, v.rows * kTileHeight));
+            ASSERT_TRUE(ExportPicturePng(dir.file("picture.png"), *picture, {v.pixels, v.rows}));
+            EXPECT_TRUE(test::SameBytes(test::ReadBytes(dir.file("picture.png")),
+                                        test::ReadBytes(dir.file("canvas.png"))))
+                << Describe(what, v);
+        }
+    }
+}
+
+TEST(PicturePng, CompactIsIndexedWhenItCanBeAndDecodesToTheSamePixels) {
+    test::TempDir dir;
+    const std::string path = dir.file("pic.png");
+    for (const auto& [what, picture] : Pictures()) {
+        const bool palette = what != "a colour outside the Palette";
+        const auto canvas = test::CanvasOf(*picture);
+        for (const Variant v : kVariants) {
+            SCOPED_TRACE(Describe(what, v));
+            ASSERT_TRUE(ExportPicturePng(path, *picture, {v.pixels, v.rows, true}));
+            const Parsed p = Parse(test::ReadBytes(path));
+            ASSERT_EQ(p.ihdr.size(), 13u);
+            EXPECT_EQ(BigEndian(p.ihdr, 4), static_cast<std::uint32_t>(v.rows * kTileHeight));
+            const std::uint8_t truecolour = v.pixels == PngPixels::Rgba ? 6 : 2;
+            EXPECT_EQ(p.ihdr[8], palette ? 4 : 8);
+            EXPECT_EQ(p.ihdr[9], palette ? 3 : truecolour);
+            const bool alpha = !palette && v.pixels == PngPixels::Rgba;
+            const test::DecodedPng decoded = test::DecodePng(path);
+            ASSERT_TRUE(decoded.ok);
+            EXPECT_EQ(decoded.width, kCanvasWidth);
+            EXPECT_EQ(decoded.alpha, alpha);
+            EXPECT_TRUE(test::SameBytes(decoded.bytes,
+                                        test::PngBytesOf(*canvas, alpha, v.rows * kTileHeight)));
+        }
+    }
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"pic.png"});
+}
+
 }  // namespace
 }  // namespace karvo

@@ -2,14 +2,11 @@
 #include "files/project_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <random>
 
-#include "files/atomic_file.h"
 #include "test_support.h"
 
 namespace karvo {
@@ -113,24 +110,6 @@ TEST(ProjectFile, ShortAndLongFilesLoadAsIfPaddedOrCut) {
     EXPECT_EQ(picture->at(1, 0).step, 0x1234);
 }
 
-TEST(ProjectFile, LoadsThatCannotReadLeaveThePicture) {
-    TempDir dir;
-    fs::create_directory(dir.path() / "folder.ast");
-    // A pipe with no writer would block a plain open for ever.
-    ASSERT_EQ(mkfifo(dir.file("pipe.ast").c_str(), 0600), 0);
-    fs::create_symlink(dir.path() / "gone", dir.path() / "dangling.ast");
-    const std::string paths[] = {dir.file("missing.ast"), dir.file("folder.ast"),
-                                 dir.file("pipe.ast"), dir.file("dangling.ast")};
-    for (const std::string& path : paths) {
-        auto picture = RandomPicture(5);
-        const auto before = EncodeProject(*picture);
-        const FileOutcome outcome = LoadProject(path, *picture);
-        EXPECT_FALSE(outcome.ok) << path;
-        EXPECT_FALSE(outcome.reason.empty()) << path;
-        EXPECT_EQ(EncodeProject(*picture), before) << path;
-    }
-}
-
 TEST(ProjectFile, FailedSavesLeaveTheOldFileAndNoTemporary) {
     TempDir dir;
     auto picture = RandomPicture(1);
@@ -156,93 +135,17 @@ TEST(ProjectFile, AFullDiskKeepsTheOldFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(disk.path()), fs::directory_iterator()), 1);
 }
 
-TEST(ProjectFile, ASaveByRootKeepsTheFileItsOwnersAndItsMode) {
-    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
-    TempDir dir;
-    const std::string path = dir.file("theirs.ast");
-    ASSERT_TRUE(SaveProject(path, Picture()));
-    ASSERT_EQ(chown(path.c_str(), 1234, 5678), 0);
-    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    ASSERT_TRUE(SaveProject(path, *RandomPicture(4)));
-    struct stat info {};
-    ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, 1234u);
-    EXPECT_EQ(info.st_gid, 5678u);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
-    EXPECT_EQ(ReadBytes(path), EncodeProject(*RandomPicture(4)));
-}
-
-// The atomic writer never writes through a link at the final name: one there when it opens
-// is refused unless links are followed, and one put there during the write is refused by the
-// commit. Either way the link and what it leads to stay, and no temporary is left.
-TEST(AtomicFile, ALinkAtTheNameIsNeverWrittenThrough) {
-    const std::vector<std::uint8_t> bytes(100, 7);
-    struct Case {
-        const char* what;
-        LinkRule rule;
-        bool linkFirst;  // there when the writer opens, or put there before the commit
-    };
-    const Case cases[] = {
-        {"there at the open, not followed", LinkRule::NeverThroughALink, true},
-        {"put there during the write, not followed", LinkRule::NeverThroughALink, false},
-        {"put there during the write, followed", LinkRule::Follow, false},
-    };
-    for (const Case& c : cases) {
-        TempDir dir;
-        ASSERT_TRUE(SaveProject(dir.file("keep.ast"), *RandomPicture(3)));
-        const auto kept = ReadBytes(dir.path() / "keep.ast");
-        const std::string name = dir.file("autosave.ast");
-        if (c.linkFirst) fs::create_symlink("keep.ast", name);
-        AtomicFile file(name, WriteTarget::ReplaceRegular, c.rule);
-        file.write(bytes);
-        if (!c.linkFirst) fs::create_symlink("keep.ast", name);
-        const FileOutcome outcome = file.commit();
-        EXPECT_FALSE(outcome) << c.what;
-        EXPECT_NE(outcome.reason.find("link"), std::string::npos) << outcome.reason;
-        EXPECT_EQ(ReadBytes(dir.path() / "keep.ast"), kept) << c.what;
-        EXPECT_TRUE(fs::is_symlink(name)) << c.what;
-        EXPECT_EQ(dir.names(), (std::vector<std::string>{"autosave.ast", "keep.ast"})) << c.what;
-    }
-    // Followed, a link there at the open leads to the file it names, which is replaced whole.
-    TempDir dir;
-    ASSERT_TRUE(SaveProject(dir.file("keep.ast"), *RandomPicture(3)));
-    fs::create_symlink("keep.ast", dir.path() / "link.ast");
-    AtomicFile file(dir.file("link.ast"));
-    file.write(bytes);
-    ASSERT_TRUE(file.commit());
-    EXPECT_EQ(ReadBytes(dir.path() / "keep.ast"), bytes);
-    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.ast"));
-}
-
-// A loop of links leads to no file: nothing is written, and the loop stays as it was.
-TEST(AtomicFile, ALoopOfLinksIsRefused) {
-    TempDir dir;
-    fs::create_symlink("loop.ans", dir.path() / "loop.ans");
-    fs::create_symlink("b.ans", dir.path() / "a.ans");
-    fs::create_symlink("a.ans", dir.path() / "b.ans");
-    for (const char* name : {"loop.ans", "a.ans"}) {
-        for (const LinkRule rule : {LinkRule::Follow, LinkRule::NeverThroughALink}) {
-            AtomicFile file(dir.file(name), WriteTarget::ReplaceRegular, rule);
-            file.write(std::vector<std::uint8_t>(10, 1));
-            const FileOutcome outcome = file.commit();
-            EXPECT_FALSE(outcome) << name;
-            EXPECT_FALSE(outcome.reason.empty()) << name;
-        }
-        EXPECT_TRUE(fs::is_symlink(dir.path() / name)) << name;
-    }
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"a.ans", "b.ans", "loop.ans"}));
-}
-
 TEST(AutosavePath, NamesTheCurrentFolder) {
     TempDir dir;
     const fs::path previous = fs::current_path();
     fs::current_path(dir.path());
     const std::string path = AutosavePath();
-    fs::current_path("/");
+    const fs::path root = fs::current_path().root_path();  // "/", or a drive's "C:\"
+    fs::current_path(root);
     const std::string atRoot = AutosavePath();
     fs::current_path(previous);
     EXPECT_EQ(path, (fs::canonical(dir.path()) / "autosave.ast").string());
-    EXPECT_EQ(atRoot, "/autosave.ast");
+    EXPECT_EQ(atRoot, (root / "autosave.ast").string());
 }
 
 }  // namespace

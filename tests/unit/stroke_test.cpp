@@ -104,19 +104,19 @@ struct Sweep {
     int events;
 };
 const Sweep kSweeps[] = {
-    {"slow across, 3", {3, false}, {10, 500}, {30, 500}, 400},
-    {"fast across, 3", {3, false}, {10, 500}, {70, 500}, 4},
-    {"fast across, 9", {9, false}, {0, 500}, {79, 500}, 2},
-    {"slow down, 5", {5, false}, {40, 100}, {40, 130}, 700},
-    {"fast down, 7", {7, false}, {40, 100}, {40, 900}, 3},
-    {"fast up, 7", {7, false}, {40, 900}, {40, 100}, 3},
-    {"slow diagonal, 3", {3, false}, {10, 10}, {40, 40}, 500},
-    {"fast diagonal, 9", {9, false}, {10, 10}, {40, 40}, 4},
-    {"fast diagonal up, 5", {5, false}, {60, 990}, {5, 935}, 3},
-    {"diagonal at the corner, 9", {9, false}, {2, 2}, {0, 0}, 6},
-    {"slow across, 1 mirrored", {1, true}, {20, 600}, {50, 600}, 300},
-    {"fast across the middle, 3 mirrored", {3, true}, {20, 600}, {60, 600}, 3},
-    {"fast diagonal, 9 mirrored", {9, true}, {30, 300}, {70, 340}, 3},
+    {"slow across, 3", {3, Symmetry{}}, {10, 500}, {30, 500}, 400},
+    {"fast across, 3", {3, Symmetry{}}, {10, 500}, {70, 500}, 4},
+    {"fast across, 9", {9, Symmetry{}}, {0, 500}, {79, 500}, 2},
+    {"slow down, 5", {5, Symmetry{}}, {40, 100}, {40, 130}, 700},
+    {"fast down, 7", {7, Symmetry{}}, {40, 100}, {40, 900}, 3},
+    {"fast up, 7", {7, Symmetry{}}, {40, 900}, {40, 100}, 3},
+    {"slow diagonal, 3", {3, Symmetry{}}, {10, 10}, {40, 40}, 500},
+    {"fast diagonal, 9", {9, Symmetry{}}, {10, 10}, {40, 40}, 4},
+    {"fast diagonal up, 5", {5, Symmetry{}}, {60, 990}, {5, 935}, 3},
+    {"diagonal at the corner, 9", {9, Symmetry{}}, {2, 2}, {0, 0}, 6},
+    {"slow across, 1 mirrored", {1, kLeftRight}, {20, 600}, {50, 600}, 300},
+    {"fast across the middle, 3 mirrored", {3, kLeftRight}, {20, 600}, {60, 600}, 3},
+    {"fast diagonal, 9 mirrored", {9, kLeftRight}, {30, 300}, {70, 340}, 3},
 };
 
 // The events of a sweep: press, then moves; what each changed.
@@ -143,7 +143,7 @@ TEST(Stroke, ASweepChangesEveryCellOfItsPathOnceHoweverFast) {
     Stroke stroke;  // one for all: each stroke starts with nothing touched
     for (const Sweep& sweep : kSweeps) {
         const CellSet path =
-            SquaresAlong(sweep.from, sweep.to, sweep.brush.size, sweep.brush.mirror);
+            SquaresAlong(sweep.from, sweep.to, sweep.brush.size, sweep.brush.symmetry.on());
         // Lighten: up one Step; darken's right button likewise; paint: the Step laid, once.
         struct Tool {
             MouseButton button;
@@ -209,7 +209,7 @@ TEST(Stroke, TheSmallestBrushIsAsItWas) {
 
 TEST(Stroke, BothButtonsEachChangeACellOnceLeftFirst) {
     auto state = StartedState();
-    state->brush = {3, false};
+    state->brush = {3, Symmetry{}};
     for (Cell& cell : state->picture.cells()) cell.step = 5;
     Stroke stroke;
     // Left from (10, 10) to (20, 10); the right pressed there, and both held back to (15, 10).
@@ -234,7 +234,7 @@ TEST(Stroke, BothButtonsEachChangeACellOnceLeftFirst) {
 
 TEST(Stroke, APressAfterLettingGoDoesNotSweepFromWhereTheButtonWas) {
     auto state = StartedState();
-    state->brush = {3, false};
+    state->brush = {3, Symmetry{}};
     Stroke stroke;
     stroke.press(*state, state->ramp, L, kLighten, PixelX(10), PixelY(10));
     stroke.press(*state, state->ramp, R, kDarken, PixelX(10), PixelY(10));  // held meanwhile
@@ -260,11 +260,11 @@ TEST(Stroke, LinesWithEveryBrush) {
         for (const bool mirror : {false, true}) {
             for (int size = Brush::kSmallest; size <= Brush::kLargest; size += 2) {
                 test::Restart(*state, Picture{});
-                state->brush = {size, mirror};
+                state->brush = {size, mirror ? kLeftRight : Symmetry{}};
                 Stroke stroke;
                 // The stroke that the line starts from, with the smallest brush at `from`.
                 const Brush brush = state->brush;
-                state->brush = {1, false};
+                state->brush = {1, Symmetry{}};
                 stroke.press(*state, state->ramp, L, kPaint, PixelX(from.x), PixelY(from.y));
                 stroke.end(*state);
                 ASSERT_EQ(stroke.lineStart(), from);
@@ -285,7 +285,7 @@ TEST(Stroke, LinesWithEveryBrush) {
 
 TEST(Stroke, ALineWithoutAStrokeBeforeIsAPress) {
     auto state = StartedState();
-    state->brush = {3, false};
+    state->brush = {3, Symmetry{}};
     Stroke stroke;
     EXPECT_FALSE(stroke.lineStart());
     stroke.line(*state, state->ramp, L, kLighten, PixelX(40), PixelY(40));
@@ -304,7 +304,7 @@ TEST(Stroke, AStrokeIsOneStepOfUndo) {
     state->picture.at(80, 3) = Cell{7, 1, 2, 3, 4};  // hidden, never painted
     const Picture start = state->picture;
     Stroke stroke;
-    state->brush = {9, true};
+    state->brush = {9, kLeftRight};
     stroke.press(*state, state->ramp, L, kLighten, PixelX(5), PixelY(3));
     stroke.move(*state, state->ramp, L, kLighten, PixelX(70), PixelY(60));
     stroke.move(*state, state->ramp, R, kLighten, PixelX(70), PixelY(60));

@@ -313,7 +313,7 @@ DecodedPng DecodePng(const std::filesystem::path& path) {
     DecodedPng decoded;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return decoded;
+    if (!png_image_begin_read_from_file(&image, path.string().c_str())) return decoded;
     decoded.alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     image.format = decoded.alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
     decoded.bytes.resize(PNG_IMAGE_SIZE(image));

@@ -1,6 +1,7 @@
 // The Windows side of the test helpers: memory from the process's counters; no small disk can
 // be made, so the full-disk tests skip themselves.
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <psapi.h>
 
 #include "test_support.h"

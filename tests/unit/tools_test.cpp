@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -182,21 +183,21 @@ TEST(BrushCells, SquaresClippedAndMirroredEachCellOnce) {
         int mirrorLeft = -1, mirrorRight = -1;
     };
     const Case cases[] = {
-        {"size 1 as ever", {10, 10}, {1, false}, 10, 10, 10, 10},
-        {"3 in the middle", {20, 500}, {3, false}, 19, 21, 499, 501},
-        {"9 in the middle", {20, 500}, {9, false}, 16, 24, 496, 504},
-        {"9 at the top left", {0, 0}, {9, false}, 0, 4, 0, 4},
-        {"9 at the bottom right", {79, 999}, {9, false}, 75, 79, 995, 999},
-        {"9 at the top edge", {40, 1}, {9, false}, 36, 44, 0, 5},
-        {"9 at the left edge", {2, 300}, {9, false}, 0, 6, 296, 304},
-        {"9 at the bottom left", {0, 999}, {9, false}, 0, 4, 995, 999},
-        {"9 at the top right", {78, 0}, {9, false}, 74, 79, 0, 4},
-        {"mirror of one Cell", {10, 5}, {1, true}, 10, 10, 5, 5, 69, 69},
-        {"mirror at the edges", {0, 5}, {1, true}, 0, 0, 5, 5, 79, 79},
-        {"mirror of the middle Cell", {39, 5}, {1, true}, 39, 39, 5, 5, 40, 40},
-        {"3 over columns 39 and 40", {39, 5}, {3, true}, 38, 41, 4, 6},
-        {"9 mirrored across the middle", {40, 5}, {9, true}, 35, 44, 1, 9},
-        {"9 mirrored at the left edge", {1, 5}, {9, true}, 0, 5, 1, 9, 74, 79},
+        {"size 1 as ever", {10, 10}, {1, Symmetry{}}, 10, 10, 10, 10},
+        {"3 in the middle", {20, 500}, {3, Symmetry{}}, 19, 21, 499, 501},
+        {"9 in the middle", {20, 500}, {9, Symmetry{}}, 16, 24, 496, 504},
+        {"9 at the top left", {0, 0}, {9, Symmetry{}}, 0, 4, 0, 4},
+        {"9 at the bottom right", {79, 999}, {9, Symmetry{}}, 75, 79, 995, 999},
+        {"9 at the top edge", {40, 1}, {9, Symmetry{}}, 36, 44, 0, 5},
+        {"9 at the left edge", {2, 300}, {9, Symmetry{}}, 0, 6, 296, 304},
+        {"9 at the bottom left", {0, 999}, {9, Symmetry{}}, 0, 4, 995, 999},
+        {"9 at the top right", {78, 0}, {9, Symmetry{}}, 74, 79, 0, 4},
+        {"mirror of one Cell", {10, 5}, {1, kLeftRight}, 10, 10, 5, 5, 69, 69},
+        {"mirror at the edges", {0, 5}, {1, kLeftRight}, 0, 0, 5, 5, 79, 79},
+        {"mirror of the middle Cell", {39, 5}, {1, kLeftRight}, 39, 39, 5, 5, 40, 40},
+        {"3 over columns 39 and 40", {39, 5}, {3, kLeftRight}, 38, 41, 4, 6},
+        {"9 mirrored across the middle", {40, 5}, {9, kLeftRight}, 35, 44, 1, 9},
+        {"9 mirrored at the left edge", {1, 5}, {9, kLeftRight}, 0, 5, 1, 9, 74, 79},
     };
     for (const Case& c : cases) {
         std::set<std::pair<int, int>> expected;
@@ -212,6 +213,62 @@ TEST(BrushCells, SquaresClippedAndMirroredEachCellOnce) {
     }
 }
 
+// The round brush of each size: the Cells whose centres lie within half its width, in Canvas
+// pixels, of the centre Cell's (8 x 16 a Cell), so it is as high as it is wide on screen;
+// given as each row's reach to either side of the centre column, from the top row.
+TEST(BrushCells, TheRoundBrushOfEachSize) {
+    struct Case {
+        int size;
+        std::vector<int> reach;  // rows from -(n / 2) down to n / 2
+    };
+    const Case cases[] = {
+        {1, {0}},              // the Cell alone
+        {3, {1}},              // 24 x 16 pixels: one row
+        {5, {1, 2, 1}},        // 40 x 48
+        {7, {2, 3, 2}},        // 56 x 48
+        {9, {2, 4, 4, 4, 2}},  // 72 x 80
+    };
+    for (const Case& c : cases) {
+        const CellPos centre{40, 500};
+        Brush brush{c.size, Symmetry{}, true};
+        std::set<std::pair<int, int>> expected;
+        const int half = static_cast<int>(c.reach.size()) / 2;
+        for (int i = 0; i < static_cast<int>(c.reach.size()); ++i) {
+            const int reach = c.reach[static_cast<std::size_t>(i)];
+            for (int dx = -reach; dx <= reach; ++dx) expected.insert({40 + dx, 500 - half + i});
+        }
+        std::set<std::pair<int, int>> got;
+        for (const CellPos p : BrushCells(centre, brush)) got.insert({p.x, p.y});
+        EXPECT_EQ(got, expected) << "size " << c.size;
+        // Never wider than the square of the same size, and as round on screen as Cells allow.
+        const CellSpan square = BrushSquare(centre, c.size);
+        for (const auto& [x, y] : got) EXPECT_TRUE(Contains(square, {x, y})) << c.size;
+        const int height = static_cast<int>(c.reach.size()) * 16;
+        EXPECT_LE(std::abs(height - c.size * 8), 16) << "size " << c.size;
+
+        // At the corner it is clipped, and under four-fold symmetry each image is there once.
+        brush.symmetry = {SymmetryMode::FourFold};
+        const std::vector<CellPos> corner = BrushCells({0, 0}, brush);
+        std::set<std::pair<int, int>> cornerSet;
+        for (const CellPos p : corner) cornerSet.insert({p.x, p.y});
+        EXPECT_EQ(corner.size(), cornerSet.size()) << "size " << c.size << ": a Cell twice";
+        for (const auto& [x, y] : expected) {
+            const int cx = x - 40, cy = y - 500;
+            if (cx < 0 || cy < 0) continue;
+            for (const auto& cell : {std::pair{cx, cy}, std::pair{79 - cx, cy},
+                                     std::pair{cx, 999 - cy}, std::pair{79 - cx, 999 - cy}}) {
+                EXPECT_TRUE(cornerSet.contains(cell))
+                    << c.size << ": " << cell.first << "," << cell.second;
+            }
+        }
+        EXPECT_EQ(cornerSet.size(),
+                  4 * (got.size() -
+                       std::count_if(got.begin(), got.end(),
+                                     [](const auto& p) { return p.first < 40 || p.second < 500; })))
+            << c.size;
+    }
+}
+
 // Each Cell of a brush event changes as one event of the smallest brush on it would: once.
 TEST(ApplyAction, ABrushChangesEveryCellItCoversAsOneCellEvents) {
     for (const int tool : {kLighten, kDarken, kPaint}) {
@@ -224,11 +281,11 @@ TEST(ApplyAction, ABrushChangesEveryCellItCoversAsOneCellEvents) {
             }
             brushed->selectedStep = 4;
             auto single = std::make_unique<ShadingState>(*brushed);
-            brushed->brush = {9, true};
+            brushed->brush = {9, kLeftRight};
             const ActionOutcome out =
                 ApplyAction(*brushed, brushed->ramp, button, tool, 8 * 38 + 2, 16 * 3 + 5);
             EXPECT_EQ(out.coordinatesText, CoordinatesText(button, {38, 3}));
-            for (const CellPos p : BrushCells({38, 3}, {9, true})) {
+            for (const CellPos p : BrushCells({38, 3}, {9, kLeftRight})) {
                 ApplyAction(*single, single->ramp, button, tool, 8 * p.x, 16 * p.y);
             }
             EXPECT_EQ(brushed->picture, single->picture) << "tool " << tool;

@@ -1,11 +1,12 @@
-#include "app/signals.h"
-
+// The POSIX side of the ends nobody asks for: SIGTERM, SIGHUP and SIGINT.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
 #include <cerrno>
+
+#include "app/signals.h"
 
 namespace karvo {
 namespace {
@@ -26,8 +27,8 @@ constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 CloseOnSignals::CloseOnSignals(std::function<void()> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {
     if (gPipe[0] < 0 && ::pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    notifier_ = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] {
+    auto* const notifier = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
         char bytes[16];
         while (::read(gPipe[0], bytes, sizeof bytes) > 0) onSignal_();
     });
