@@ -2,7 +2,8 @@
 # karvo.exe under wine on a virtual X server against the Linux karvo: the same autosave.ast to
 # start from, the same presses with "paint" (XTest, by xdotool: presses, not strokes, since
 # wine and X deliver different numbers of motion events), a close with ctrl+q, and the two
-# autosave.ast files left behind equal byte for byte. Each run in a fresh wine prefix.
+# autosave.ast files left behind equal byte for byte; then a FILE handed by a second start to
+# the window open on its folder. Each run in a fresh wine prefix.
 # Usage: window_smoke.sh LINUX_KARVO KARVO_EXE WINE_RUN PREFIX
 set -u
 linux=$(realpath "$1")
@@ -44,6 +45,9 @@ session() {
   local step
   for step in $script; do
     case $step in
+      @*)  # a second start with FILE, handed to this window over the folder's pipe
+        (cd "$folder" && "$@" "${step#@}" 2>>"$folder/err") ||
+          { echo "$folder: ${step#@} was not handed over: $(cat "$folder/err")"; kill "$pid"; return 1; } ;;
       *,*) press "$win" "${step%,*}" "${step#*,}" ;;
       *) xdotool key --clearmodifiers "$step" ;;
     esac
@@ -64,7 +68,17 @@ presses="9 1,1 2,1 79,0 0 20,30 equal 40,12 l 41,12 d 3,2"
 session "$dir/linux" "$presses" "$linux" || exit 1
 session "$dir/windows" "$presses" "$wine_run" --prefix "$prefix" "$exe" || exit 1
 
+# A FILE opened in a folder (of a name no code page holds) whose window is open reaches that
+# window: a second karvo.exe hands it over and ends.
+handed="$dir/hand $(printf '\303\244 \344\270\255')"
+mkdir -p "$handed"
+cp "$dir/linux/autosave.ast" "$handed/b$(printf '\303\244').ast"
+session "$handed" "@b$(printf '\303\244').ast" "$wine_run" --prefix "$prefix" "$exe" || exit 1
+
 status=0
+if ! cmp -s "$dir/linux/autosave.ast" "$handed/autosave.ast"; then
+  echo "the file handed to the window is not its picture"; status=1
+fi
 if cmp -s "$dir/start/autosave.ast" "$dir/linux/autosave.ast"; then
   echo "the presses changed nothing in the Linux build's picture"; status=1
 fi
