@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "app/ids.h"
 #include "app/painting.h"
@@ -145,12 +146,17 @@ void CanvasView::paintEvent(QPaintEvent* event) {
         QPainterPath shape;
         for (const QRect& row : outline()) shape.addRect(QRectF(row));
         shape = shape.simplified();
-        const qreal width = 1.0 / scale;
+        // Pens twice as wide, clipped to the shape: only their inner halves show, so the rings
+        // stay inside the rows that a move repaints, black outside white as on the square.
+        const qreal width = std::max<qreal>(1.0, 1.0 / scale);
+        painter.save();
+        painter.setClipPath(shape, Qt::IntersectClip);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Qt::black, 3 * width));
+        painter.setPen(QPen(Qt::white, 4 * width));
         painter.drawPath(shape);
-        painter.setPen(QPen(Qt::white, width));
+        painter.setPen(QPen(Qt::black, 2 * width));
         painter.drawPath(shape);
+        painter.restore();
     } else {
         for (const QRect& square : outline()) PaintOutline(painter, square);
     }

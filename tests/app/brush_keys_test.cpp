@@ -209,5 +209,36 @@ TEST(Outline, TheRoundBrushShowsItsShape) {
     EXPECT_TRUE(readout->text().startsWith("brush 5")) << readout->text().toStdString();
 }
 
+// A move repaints only the outline's rectangles: whatever the outline paints must lie in them,
+// or its right and bottom edges stay behind, cut off, on the screen.
+TEST(Outline, EveryOutlineLiesWithinWhatIsRepaintedForIt) {
+    InFreshFolder folder;
+    Activated s;
+    MainWindow& w = *s.window;
+    CanvasView& view = *w.canvas();
+    for (int i = 0; i < 2; ++i) Key(w, w.canvas(), QKeySequence(Qt::Key_BracketRight));
+    for (const bool round : {false, true}) {
+        if (round) Key(w, w.canvas(), QKeySequence(Qt::Key_B));
+        Send(w, QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::NoButton);
+        QRegion repainted;
+        for (const QRect& r : view.outline()) repainted += r;
+        ASSERT_FALSE(repainted.isEmpty());
+        const QRect around(0, 0, 200, 240);
+        const QImage with = view.grab(around).toImage();
+        view.showBrush(false);
+        const QImage without = view.grab(around).toImage();
+        view.showBrush(true);
+        int outside = 0;
+        for (int y = 0; y < around.height(); ++y) {
+            for (int x = 0; x < around.width(); ++x) {
+                if (with.pixel(x, y) != without.pixel(x, y) && !repainted.contains({x, y})) {
+                    ++outside;
+                }
+            }
+        }
+        EXPECT_EQ(outside, 0) << (round ? "round" : "square");
+    }
+}
+
 }  // namespace
 }  // namespace karvo
