@@ -358,7 +358,9 @@ std::string PixelsOf(std::int64_t width, std::int64_t height) {
 }
 
 std::string RefusedSize(std::int64_t width, std::int64_t height) {
-    if (width * height > kLargestImagePixels) {
+    // Unsigned: two sides a header may claim (up to 2^32 - 1 each) overflow a signed product.
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
+        static_cast<std::uint64_t>(kLargestImagePixels)) {
         return "it is " + PixelsOf(width, height) +
                ", more than the 64 megapixels (8192 x 8192) an image may have";
     }

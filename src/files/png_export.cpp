@@ -200,7 +200,7 @@ FileOutcome ExportPicturePng(const std::string& path, const Picture& picture,
     const bool indexed = options.compact && OnlyPaletteColours(picture, rows);
     const std::size_t rowBytes =
         indexed ? kCanvasWidth / 2 : static_cast<std::size_t>(kCanvasWidth) * (alpha ? 4 : 3);
-    PictureRows source{&picture, alpha, indexed};
+    PictureRows source{&picture, alpha, indexed, MakePaletteIndexes(), {}, {}};
     for (auto& bytes : source.bytes) bytes.resize(rowBytes);
     // Level 6 leaves these rows about an eighth larger than level 9 does, in a third of its time.
     const int level = options.compact ? 6 : 9;

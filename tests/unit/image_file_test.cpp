@@ -224,6 +224,8 @@ TEST(ImageFile, BadFilesAreRefusedWithAReason) {
         {"png 100000 x 100000", pngOf(100000, 100000),
          "it is 100000 x 100000 pixels, more than the 64 megapixels (8192 x 8192)"},
         {"png 8193 x 8192", pngOf(8193, 8192), "it is 8193 x 8192 pixels, more than"},
+        {"png as large as its header can say", pngOf(0xFFFFFFFF, 0xFFFFFFFF),
+         "it is 4294967295 x 4294967295 pixels, more than"},
         {"png 2000000 x 1", pngOf(2000000, 1),
          "it is 2000000 x 1 pixels, and PNG images are read only up to 1000000 pixels"},
         {"jpeg 65000 x 65000", hugeJpeg, "it is 65000 x 65000 pixels, more than"},
