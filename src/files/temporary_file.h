@@ -6,12 +6,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <span>
 #include <string>
 
 #include "files/file_system.h"  // IsLink
 
 namespace karvo {
+
+// A temporary's name beside the final one, the same on every system: six letters after it.
+inline std::string TemporaryNameBeside(const std::string& finalName, std::mt19937& random) {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name = finalName + ".";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
 
 // Writes all of bytes to the descriptor, again where a signal interrupted it: the system's
 // words when it fails, else empty.

@@ -26,14 +26,6 @@ unsigned Seed() {
     return static_cast<unsigned>(now) ^ static_cast<unsigned>(::getpid()) << 16;
 }
 
-std::string NewName(const std::string& finalName, std::mt19937& random) {
-    static constexpr char kLetters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name = finalName + ".";
-    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-    return name;
-}
-
 // A new file beside the final name, with no name while it is written, so that a process
 // killed meanwhile leaves nothing behind. Where the file system has no such files, one with a
 // name no other process holds, in name.
@@ -49,7 +41,7 @@ int MakeTemporary(const std::string& finalName, mode_t mode, std::string& name) 
     }
     std::mt19937 random(Seed());
     for (int tries = 0; tries < 100; ++tries) {
-        name = NewName(finalName, random);
+        name = TemporaryNameBeside(finalName, random);
         // O_EXCL makes the file new, and a link at the temporary's name is not followed.
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -63,7 +55,7 @@ std::string NameTheTemporary(int fd, const std::string& finalName) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     std::mt19937 random(Seed());
     for (int tries = 0; tries < 100; ++tries) {
-        std::string name = NewName(finalName, random);
+        std::string name = TemporaryNameBeside(finalName, random);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             return name;
         }

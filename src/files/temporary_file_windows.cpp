@@ -27,20 +27,12 @@ unsigned Seed() {
     return static_cast<unsigned>(now) ^ static_cast<unsigned>(GetCurrentProcessId()) << 16;
 }
 
-std::string NewName(const std::string& finalName, std::mt19937& random) {
-    static constexpr char kLetters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name = finalName + ".";
-    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-    return name;
-}
-
 // A new file with a name no other file has, listed for an interrupt; -1 with the error when
 // none could be made.
 int MakeTemporary(const std::string& finalName, std::string& name, std::string& error) {
     std::mt19937 random(Seed());
     for (int tries = 0; tries < 100; ++tries) {
-        name = NewName(finalName, random);
+        name = TemporaryNameBeside(finalName, random);
         const std::wstring wide = Wide(name);
         if (!windows::EnlistTemporary(wide)) {
             error = "interrupted";

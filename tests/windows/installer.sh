@@ -15,16 +15,11 @@ unset QT_QPA_PLATFORM
 status=0
 fail() { echo "$*"; status=1; }
 
-wait_until() {  # a minute at most
-  for _ in $(seq 600); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-
-Xvfb -displayfd 3 -noreset -br -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" \
-  2>"$dir/xvfb.err" &
-xpid=$!
-wait_until [ -s "$dir/display" ] || { echo "no X server"; cat "$dir/xvfb.err"; exit 1; }
-export DISPLAY=":$(cat "$dir/display")"
+# The smoke tests' wait_until and X server, the server's files in the test's folder.
+. "$(dirname "$(realpath "$0")")/../smoke/session.sh"
+cd "$dir" || exit 1
+start_server
+cd - >/dev/null || exit 1
 
 # Made as wine-run makes it (fonts Qt can use); the cross libraries' DLLs are on the path of
 # that one command only.

@@ -15,16 +15,11 @@ trap 'WINEPREFIX="$dir/wine" wineserver -k 2>/dev/null; kill "$xpid" 2>/dev/null
 export WINEPREFIX="$dir/wine" WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
 unset QT_QPA_PLATFORM
 
-wait_until() {  # a minute at most
-  for _ in $(seq 600); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-
-Xvfb -displayfd 3 -noreset -br -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" \
-  2>"$dir/xvfb.err" &
-xpid=$!
-wait_until [ -s "$dir/display" ] || { echo "no X server"; cat "$dir/xvfb.err"; exit 1; }
-export DISPLAY=":$(cat "$dir/display")"
+# The smoke tests' wait_until and X server, the server's files in the test's folder.
+. "$(dirname "$(realpath "$0")")/../smoke/session.sh"
+cd "$dir" || exit 1
+start_server
+cd - >/dev/null || exit 1
 
 # The Canvas's Cells as both builds lay the window out: 8 x 16 pixels from (85, 20) of it.
 press() {  # window, cell x, cell y
