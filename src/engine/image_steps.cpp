@@ -284,8 +284,12 @@ std::int64_t Activity(const std::vector<Lab>& labs, int columns, int rows, int x
     return n > 0 ? total / n : 0;
 }
 
+// alongSteps: the looks are the Steps of one Ramp in order, and what goes on is the lightness
+// missed, as a move along the Ramp there (from the Step before to the Step after): the rest,
+// a hue no Step shows, would only push every Cell the same way.
 std::vector<Cell> DiffusedSteps(const std::vector<Look>& looks, std::span<const CellSum> sums,
-                                int columns, int rows, std::span<const std::uint8_t> include) {
+                                int columns, int rows, std::span<const std::uint8_t> include,
+                                bool alongSteps) {
     const std::size_t count = static_cast<std::size_t>(columns) * rows;
     auto at = [&](int x, int y) { return static_cast<std::size_t>(y) * columns + x; };
     auto included = [&](int x, int y) { return include.empty() || include[at(x, y)] != 0; };
@@ -342,7 +346,8 @@ std::vector<Cell> DiffusedSteps(const std::vector<Look>& looks, std::span<const 
                     shape += Distance2({l.l - o.l, l.a - o.a, l.b - o.b}, before[k].imageDiff);
                 }
                 const std::int64_t cost =
-                    Distance2(l, wanted) + shape * kActivity / (activity + kActivity);
+                    Distance2(l, wanted) +
+                    (alongSteps ? 0 : shape * kActivity / (activity + kActivity));
                 if (cost < bestCost) {
                     bestCost = cost;
                     look = static_cast<int>(c);
@@ -358,6 +363,18 @@ std::vector<Cell> DiffusedSteps(const std::vector<Look>& looks, std::span<const 
             std::int64_t error[3];
             for (int ch = 0; ch < 3; ++ch) {
                 error[ch] = target[ch] - looks[static_cast<std::size_t>(look)].sum[ch];
+            }
+            if (alongSteps) {
+                // The lightness missed, as the step from the Step before to the Step after.
+                const Look& chosenLook = looks[static_cast<std::size_t>(look)];
+                const Look& before = looks[static_cast<std::size_t>(std::max(look - 1, 0))];
+                const Look& after = looks[std::min(static_cast<std::size_t>(look) + 1,
+                                                   looks.size() - 1)];
+                const std::int64_t rise = after.lab.l - before.lab.l;
+                const std::int64_t missed = wanted.l - chosenLook.lab.l;
+                for (int ch = 0; ch < 3; ++ch) {
+                    error[ch] = rise != 0 ? (after.sum[ch] - before.sum[ch]) * missed / rise : 0;
+                }
             }
             for (const Share& sh : kShares) {
                 const int nx = x + sh.dx * dir, ny = y + sh.dy;
@@ -481,7 +498,7 @@ std::vector<Cell> StepsFromSums(std::span<const CellSum> sums, int columns, int 
                                 std::span<const std::uint8_t> include) {
     const std::vector<Look> looks = options.ramp ? RampLooks(*options.ramp) : AllLooks();
     if (options.dither == Dither::Diffusion)
-        return DiffusedSteps(looks, sums, columns, rows, include);
+        return DiffusedSteps(looks, sums, columns, rows, include, options.ramp.has_value());
     std::vector<Cell> cells(static_cast<std::size_t>(columns) * rows);
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < columns; ++x) {

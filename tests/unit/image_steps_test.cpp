@@ -207,6 +207,30 @@ TEST(ImageToSteps, AGreyRampBecomesMonotoneStepsOfTheGivenRamp) {
     }
 }
 
+// A colour the Ramp cannot show: the diffusion still carries the part of the error that the
+// Ramp's Steps can take up, so the lightness comes right on average where the nearest Step's
+// is off; what no Step can show does not pile up into streaks.
+TEST(ImageToSteps, ARampDiffusesTheLightnessOfAColourItCannotShow) {
+    const std::array<int, 4> ramp = {0, 8, 7, 15};
+    for (const Colour colour : {PackColour(200, 70, 30), PackColour(40, 90, 170)}) {
+        const Pixels flat = Make(8, [&](int, int) { return colour; });
+        const double want = Lab({double(RedOf(colour)), double(GreenOf(colour)),
+                                 double(BlueOf(colour))})[0];
+        auto meanLightnessOf = [&](const std::vector<Cell>& cells) {
+            std::array<double, 3> mean{};
+            for (const Cell& c : cells) {
+                const auto m = DrawnMean(c);
+                for (int ch = 0; ch < 3; ++ch) mean[ch] += m[ch] / double(cells.size());
+            }
+            return Lab(mean)[0];
+        };
+        const double nearest = meanLightnessOf(Convert(flat, Dither::None, ramp));
+        const double diffused = meanLightnessOf(Convert(flat, Dither::Diffusion, ramp));
+        ASSERT_GT(std::abs(nearest - want), 2.0) << "the nearest Step is off, as the test needs";
+        EXPECT_LT(std::abs(diffused - want), 1.0) << std::hex << colour;
+    }
+}
+
 // The longest run of one Cell along a row.
 int LongestRun(const std::vector<Cell>& cells) {
     int longest = 0;
