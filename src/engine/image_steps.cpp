@@ -269,6 +269,8 @@ constexpr int kCarriedLimit = 16 * kCellPixels;
 // kActivity (squared CIE76) on average, less beyond: an edge or a flat area keeps its shape,
 // while texture takes the error up.
 constexpr std::int64_t kActivity = 2 * 64 * 64;
+// The squared CIE76 difference (in 1/64 units) across which half of an error is carried on.
+constexpr std::int64_t kEdge = 16 * 16 * 64 * 64;
 
 // How the Cell at (x, y) differs from its neighbours in the image, on average.
 std::int64_t Activity(const std::vector<Lab>& labs, int columns, int rows, int x, int y) {
@@ -380,8 +382,12 @@ std::vector<Cell> DiffusedSteps(const std::vector<Look>& looks, std::span<const 
                 const int nx = x + sh.dx * dir, ny = y + sh.dy;
                 if (nx < 0 || nx >= columns || ny >= rows || !included(nx, ny)) continue;
                 std::vector<std::int32_t>& row = sh.dy == 0 ? here : next;
+                // Less of the error crosses an edge of the image, so that it does not bleed
+                // into a region of another colour: half of it at a CIE76 difference of 16.
+                const std::int64_t across = kEdge + Distance2(self, labs[at(nx, ny)]);
                 for (int ch = 0; ch < 3; ++ch) {
-                    row[(nx + 1) * 3 + ch] += static_cast<std::int32_t>(error[ch] * sh.weight / 16);
+                    row[(nx + 1) * 3 + ch] +=
+                        static_cast<std::int32_t>(error[ch] * sh.weight * kEdge / (16 * across));
                 }
             }
         }

@@ -231,6 +231,19 @@ TEST(ImageToSteps, ARampDiffusesTheLightnessOfAColourItCannotShow) {
     }
 }
 
+// A colour no look comes near leaves a large error; it must not bleed over an edge into a
+// region whose colour a look shows exactly.
+TEST(ImageToSteps, TheDiffusedErrorStopsAtAnEdge) {
+    const Cell lightGrey = Convert(Make(1, [](int, int) { return kPalette[7]; }), Dither::None)[0];
+    for (const Colour far : {PackColour(255, 0, 0), PackColour(0, 255, 40)}) {
+        const Pixels halves = Make(8, [&](int, int y) { return y < 4 * 16 ? far : kPalette[7]; });
+        const std::vector<Cell> cells = Convert(halves, Dither::Diffusion);
+        for (std::size_t i = 4 * 80; i < cells.size(); ++i) {
+            ASSERT_EQ(cells[i], lightGrey) << std::hex << far << std::dec << " Cell " << i;
+        }
+    }
+}
+
 // The longest run of one Cell along a row.
 int LongestRun(const std::vector<Cell>& cells) {
     int longest = 0;
