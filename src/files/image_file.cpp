@@ -67,7 +67,8 @@ struct ImageFile::State {
 
     std::vector<std::uint8_t> input;  // JPEG's input buffer
     std::vector<std::uint8_t> row;    // one decoded row
-    std::vector<std::uint8_t> whole;  // an interlaced PNG's rows, which every pass revisits
+    // An interlaced PNG's rows, which every pass revisits, where dest's rows cannot hold them.
+    std::vector<std::uint8_t> whole;
 
     std::jmp_buf jump;
     char message[kMessageBytes] = {};
@@ -166,6 +167,33 @@ void PlaceRow(const State& s, const std::uint8_t* src, int channels, int sy, int
     }
 }
 
+// libpng's rows (RGB or RGBA) decoded into dest itself, each made dest's pixels where it lies:
+// from the right, so that a pixel widened from 3 bytes to 4 never covers one still to be read.
+void PlaceRowsInPlace(const State& s, int channels, int rows, std::uint8_t* dest,
+                      std::ptrdiff_t stride, ImagePixels pixels) {
+    const std::ptrdiff_t bytes = pixels == ImagePixels::Rgb ? 3 : 4;
+    if (channels == bytes && pixels == ImagePixels::Rgb) return;  // already dest's pixels
+    for (int y = 0; y < rows; ++y) {
+        std::uint8_t* row = dest + stride * y;
+        for (int x = s.sourceWidth - 1; x >= 0; --x) {
+            const std::uint8_t* src = row + std::ptrdiff_t{channels} * x;
+            unsigned r = src[0], g = src[1], b = src[2];
+            if (channels == 4) {
+                const unsigned a = src[3];
+                r = (r * a + 127) / 255, g = (g * a + 127) / 255, b = (b * a + 127) / 255;
+            }
+            Put(row + bytes * x, pixels, r, g, b);
+        }
+    }
+}
+
+// Whether an interlaced PNG's passes can gather its rows in dest: a dest pixel holds one of
+// libpng's, and the image is not turned (a PNG never is).
+bool InterlacedInPlace(const State& s, ImagePixels pixels) {
+    const int bytes = pixels == ImagePixels::Rgb ? 3 : 4;
+    return s.orientation == 1 && s.pngChannels <= bytes;
+}
+
 // libpng's side.
 
 [[noreturn]] void PngError(png_structp png, png_const_charp text) {
@@ -217,17 +245,24 @@ bool PngRows(State* s, int rows, std::uint8_t* dest, std::ptrdiff_t stride, Imag
     const int h = s->sourceHeight;
     if (s->pngInterlaced) {
         // Every pass goes over every row; the rows past those kept go through one scratch row.
+        // The kept rows gather in dest itself where they fit, so that the image is held once.
+        const bool inPlace = InterlacedInPlace(*s, pixels);
         for (int pass = 0; pass < s->pngPasses; ++pass) {
             for (int y = 0; y < h; ++y) {
                 std::uint8_t* row =
-                    y < rows ? s->whole.data() + s->pngRowBytes * static_cast<std::size_t>(y)
-                             : s->row.data();
+                    y >= rows ? s->row.data()
+                    : inPlace ? dest + stride * y
+                              : s->whole.data() + s->pngRowBytes * static_cast<std::size_t>(y);
                 png_read_row(s->png, row, nullptr);
             }
         }
-        for (int y = 0; y < rows; ++y) {
-            PlaceRow(*s, s->whole.data() + s->pngRowBytes * static_cast<std::size_t>(y),
-                     s->pngChannels, y, rows, dest, stride, pixels);
+        if (inPlace) {
+            PlaceRowsInPlace(*s, s->pngChannels, rows, dest, stride, pixels);
+        } else {
+            for (int y = 0; y < rows; ++y) {
+                PlaceRow(*s, s->whole.data() + s->pngRowBytes * static_cast<std::size_t>(y),
+                         s->pngChannels, y, rows, dest, stride, pixels);
+            }
         }
     } else {
         for (int y = 0; y < rows; ++y) {
@@ -506,7 +541,9 @@ std::string ImageFile::decode(int rows, std::uint8_t* dest, std::ptrdiff_t strid
     try {
         if (s.png) {
             s.row.resize(s.pngRowBytes);
-            if (s.pngInterlaced) s.whole.resize(s.pngRowBytes * static_cast<std::size_t>(rows));
+            if (s.pngInterlaced && !InterlacedInPlace(s, pixels)) {
+                s.whole.resize(s.pngRowBytes * static_cast<std::size_t>(rows));
+            }
         } else {
             s.row.resize(static_cast<std::size_t>(s.sourceWidth) * 3);
         }

@@ -47,7 +47,7 @@ class ImageFile {
     // Decodes the first rows rows (1..height()) into dest, stride bytes from one row to the
     // next; only as much of the file as they need is decoded when the orientation allows.
     // Empty on success, else why it failed: a file that ends early or is damaged fails, and
-    // dest then holds what was decoded. Once only.
+    // dest then holds what was decoded, not all of it in dest's layout. Once only.
     std::string decode(int rows, std::uint8_t* dest, std::ptrdiff_t stride, ImagePixels pixels);
 
     struct State;

@@ -185,6 +185,45 @@ TEST(ImageFile, RowsAreDecodedOnDemand) {
     }
 }
 
+// An interlaced PNG, whose passes gather its rows in the destination where its pixels fit
+// there, gives the same pixels as the same image stored row by row: each colour type (its
+// rows narrower, as wide as or wider than the destination's), as both pixel layouts, whole
+// and its first rows only.
+TEST(ImageFile, InterlacedPngGivesTheSamePixels) {
+    constexpr int w = 37, h = 29;  // not a multiple of the passes' 8 x 8 blocks
+    const std::vector<std::uint8_t> noise = Noise(w, h * 3);
+    const auto samples = [&](std::size_t count) {
+        return std::vector<std::uint8_t>(noise.begin(), noise.begin() + count);
+    };
+    const std::size_t pixels = static_cast<std::size_t>(w) * h;
+    const struct {
+        const char* name;
+        int colourType, depth;
+        std::vector<std::uint8_t> pixels;
+    } cases[] = {
+        {"rgb", PNG_COLOR_TYPE_RGB, 8, samples(pixels * 3)},
+        {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, samples(pixels * 4)},
+        {"rgb 16-bit", PNG_COLOR_TYPE_RGB, 16, samples(pixels * 6)},
+        {"rgba 16-bit", PNG_COLOR_TYPE_RGB_ALPHA, 16, samples(pixels * 8)},
+        {"grey with alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, samples(pixels * 2)},
+    };
+    for (const auto& c : cases) {
+        const auto png = [&](bool interlaced) {
+            return PngBytes(w, h, c.pixels, c.colourType, c.depth, {}, interlaced);
+        };
+        for (const ImagePixels layout : {ImagePixels::Rgb, ImagePixels::Xrgb}) {
+            for (const int rows : {h, 5}) {
+                const Decoded stored = Decode(png(false), rows, layout);
+                const Decoded interlaced = Decode(png(true), rows, layout);
+                ASSERT_EQ(stored.failure, "") << c.name;
+                ASSERT_EQ(interlaced.failure, "") << c.name;
+                EXPECT_EQ(interlaced.rgb, stored.rgb)
+                    << c.name << (layout == ImagePixels::Rgb ? ", rgb, " : ", words, ") << rows;
+            }
+        }
+    }
+}
+
 // Damaged files and bombs fail with one line each, the sizes before anything is decoded.
 TEST(ImageFile, BadFilesAreRefusedWithAReason) {
     const std::vector<std::uint8_t> rgb = Noise(32, 32);
