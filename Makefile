@@ -96,6 +96,7 @@ bench: bench-build
 compare: bench-build
 	bench/compare
 	bench/compare_ansilove
+	bench/compare_chafa
 
 # Qt, zlib, libpng, libjpeg and GoogleTest for Windows, cross-built once per machine into
 # ~/.cache/karvo-windows: most of an hour the first time, with JOBS compile jobs (6 unless given).

@@ -437,51 +437,80 @@ std::vector<Span> BoxSpans(int from, int to) {
 }  // namespace
 
 std::vector<std::uint8_t> ScaleToCanvas(const RgbView& image, const ImageFit& fit) {
-    const int width = image.width;
-    const int keptRows = std::min(fit.sourceRowsKept, image.height);
-    const int outRows = fit.rows * kTileHeight;
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(kCanvasPixelsWide) * 3 * outRows);
-    if (width < 1 || keptRows < 1) return out;
-    const std::vector<Span> across = BoxSpans(width, kCanvasPixelsWide);
-    const std::vector<Span> down = BoxSpans(keptRows, outRows);
-    // One source row scaled across, channel sums over weights that total width; the last one
-    // made is kept, since one source row may serve several output rows.
-    std::vector<std::uint32_t> acrossRow(kCanvasPixelsWide * 3);
-    int acrossRowOf = -1;
-    std::vector<std::uint64_t> sums(kCanvasPixelsWide * 3);
-    const std::uint64_t total = static_cast<std::uint64_t>(width) * keptRows;
-    for (int oy = 0; oy < outRows; ++oy) {
-        std::fill(sums.begin(), sums.end(), 0);
-        const Span& rowSpan = down[static_cast<std::size_t>(oy)];
-        for (std::size_t k = 0; k < rowSpan.weights.size(); ++k) {
-            const int sy = rowSpan.first + static_cast<int>(k);
-            if (sy != acrossRowOf) {
-                const std::uint8_t* src = image.data + image.stride * sy;
-                for (int ox = 0; ox < kCanvasPixelsWide; ++ox) {
-                    const Span& colSpan = across[static_cast<std::size_t>(ox)];
-                    std::uint32_t r = 0, g = 0, b = 0;
-                    const std::uint8_t* p = src + 3 * colSpan.first;
-                    for (std::int32_t wgt : colSpan.weights) {
-                        r += static_cast<std::uint32_t>(wgt) * p[0];
-                        g += static_cast<std::uint32_t>(wgt) * p[1];
-                        b += static_cast<std::uint32_t>(wgt) * p[2];
-                        p += 3;
-                    }
-                    acrossRow[3 * ox] = r;
-                    acrossRow[3 * ox + 1] = g;
-                    acrossRow[3 * ox + 2] = b;
-                }
-                acrossRowOf = sy;
-            }
-            const std::uint64_t wgt = static_cast<std::uint64_t>(rowSpan.weights[k]);
-            for (int i = 0; i < kCanvasPixelsWide * 3; ++i) sums[i] += wgt * acrossRow[i];
+    if (image.width < 1) {
+        return std::vector<std::uint8_t>(static_cast<std::size_t>(kCanvasPixelsWide) * 3 *
+                                         fit.rows * kTileHeight);
+    }
+    CanvasScaler scaler(image.width, fit);
+    const int rows = std::min(fit.sourceRowsKept, image.height);
+    for (int y = 0; y < rows; ++y) scaler.addRow(image.data + image.stride * y);
+    return scaler.take();
+}
+
+CanvasScaler::CanvasScaler(int width, const ImageFit& fit)
+    : width_(std::max(width, 1)),
+      keptRows_(std::max(fit.sourceRowsKept, 1)),
+      outRows_(fit.rows * kTileHeight),
+      acrossRow_(kCanvasPixelsWide * 3),
+      out_(static_cast<std::size_t>(kCanvasPixelsWide) * 3 * outRows_) {
+    for (const karvo::Span& span : BoxSpans(width_, kCanvasPixelsWide)) {
+        across_.push_back({span.first, span.weights});
+    }
+}
+
+void CanvasScaler::addRow(const std::uint8_t* src) {
+    if (rowsAdded_ >= keptRows_) return;
+    const std::int64_t i = rowsAdded_++;
+    for (int ox = 0; ox < kCanvasPixelsWide; ++ox) {
+        const Span& colSpan = across_[static_cast<std::size_t>(ox)];
+        std::uint32_t r = 0, g = 0, b = 0;
+        const std::uint8_t* p = src + 3 * colSpan.first;
+        for (std::int32_t wgt : colSpan.weights) {
+            r += static_cast<std::uint32_t>(wgt) * p[0];
+            g += static_cast<std::uint32_t>(wgt) * p[1];
+            b += static_cast<std::uint32_t>(wgt) * p[2];
+            p += 3;
         }
-        std::uint8_t* dst = out.data() + static_cast<std::size_t>(oy) * kCanvasPixelsWide * 3;
-        for (int i = 0; i < kCanvasPixelsWide * 3; ++i) {
-            dst[i] = static_cast<std::uint8_t>((sums[i] + total / 2) / total);
+        acrossRow_[3 * ox] = r;
+        acrossRow_[3 * ox + 1] = g;
+        acrossRow_[3 * ox + 2] = b;
+    }
+    // Scaled row o covers [o from, (o + 1) from) and this row [i to, (i + 1) to), in units of
+    // 1 / (from to): it adds the overlap's weight to each scaled row it meets.
+    const std::int64_t from = keptRows_, to = outRows_;
+    const std::int64_t begin = i * to, end = begin + to;
+    for (std::int64_t o = begin / from; o < outRows_ && o * from < end; ++o) {
+        const std::int64_t wgt = std::min(end, (o + 1) * from) - std::max(begin, o * from);
+        const std::size_t slot = static_cast<std::size_t>(o - firstOpen_);
+        while (open_.size() <= slot) open_.emplace_back(kCanvasPixelsWide * 3, 0);
+        std::vector<std::uint64_t>& sums = open_[slot];
+        for (int k = 0; k < kCanvasPixelsWide * 3; ++k) {
+            sums[static_cast<std::size_t>(k)] += static_cast<std::uint64_t>(wgt) * acrossRow_[k];
         }
     }
-    return out;
+    // The scaled rows that end within this row take no more.
+    while (firstOpen_ < outRows_ && (firstOpen_ + std::int64_t{1}) * from <= end) {
+        finish(firstOpen_);
+    }
+}
+
+void CanvasScaler::finish(int outRow) {
+    const std::uint64_t total = static_cast<std::uint64_t>(width_) * keptRows_;
+    std::uint8_t* dst = out_.data() + static_cast<std::size_t>(outRow) * kCanvasPixelsWide * 3;
+    if (!open_.empty()) {
+        const std::vector<std::uint64_t>& sums = open_.front();
+        for (int k = 0; k < kCanvasPixelsWide * 3; ++k) {
+            dst[k] = static_cast<std::uint8_t>((sums[static_cast<std::size_t>(k)] + total / 2) /
+                                               total);
+        }
+        open_.erase(open_.begin());
+    }
+    ++firstOpen_;
+}
+
+std::vector<std::uint8_t> CanvasScaler::take() {
+    while (firstOpen_ < outRows_) finish(firstOpen_);
+    return std::move(out_);
 }
 
 std::vector<CellSum> SumCells(const RgbView& pixels, int columns, int rows) {

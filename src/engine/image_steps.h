@@ -40,6 +40,36 @@ ImageFit FitImage(int width, int height);
 // ignored.
 std::vector<std::uint8_t> ScaleToCanvas(const RgbView& image, const ImageFit& fit);
 
+// ScaleToCanvas a row at a time, as a decoder hands them over, so that the image is never
+// held whole: only the few scaled rows a source row still adds to are kept open.
+class CanvasScaler {
+  public:
+    // For an image width pixels wide (at least 1).
+    CanvasScaler(int width, const ImageFit& fit);
+    // The next source row, from the top: width pixels of RGB. Rows past the kept ones are
+    // ignored.
+    void addRow(const std::uint8_t* row);
+    // The scaled rows, once every kept row is added (rows never added count as black).
+    std::vector<std::uint8_t> take();
+
+  private:
+    struct Span {
+        int first = 0;
+        std::vector<std::int32_t> weights;
+    };
+    int width_;
+    int keptRows_;
+    int outRows_;
+    std::vector<Span> across_;
+    std::vector<std::uint32_t> acrossRow_;
+    // The sums of the scaled rows from firstOpen_ on that a source row has added to.
+    std::vector<std::vector<std::uint64_t>> open_;
+    int firstOpen_ = 0;
+    int rowsAdded_ = 0;
+    std::vector<std::uint8_t> out_;
+    void finish(int outRow);
+};
+
 enum class Dither {
     None,       // every Cell the look nearest its own colour
     Ordered,    // a fixed 4 x 4 threshold pattern between the two looks around a Cell's colour

@@ -51,6 +51,8 @@ struct ImageFile::State {
     int orientation = 1;
     int width = 0, height = 0;
     bool decoded = false;
+    // Called after each shown row is placed, when the rows are handed over one at a time.
+    const std::function<void(int)>* rowDone = nullptr;
 
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -268,6 +270,7 @@ bool PngRows(State* s, int rows, std::uint8_t* dest, std::ptrdiff_t stride, Imag
         for (int y = 0; y < rows; ++y) {
             png_read_row(s->png, s->row.data(), nullptr);
             PlaceRow(*s, s->row.data(), s->pngChannels, y, rows, dest, stride, pixels);
+            if (s->rowDone) (*s->rowDone)(y);
         }
     }
     // A whole image is read to its end, so that a file cut after its last row fails too.
@@ -379,6 +382,7 @@ bool JpegRows(State* s, int rows, std::uint8_t* dest, std::ptrdiff_t stride, Ima
     for (int y = 0; y < needed; ++y) {
         if (jpeg_read_scanlines(&s->jpeg, &row, 1) != 1) JpegFail(*s, "the file ends early");
         PlaceRow(*s, row, 3, y, rows, dest, stride, pixels);
+        if (s->rowDone && y < rows) (*s->rowDone)(y);
     }
     if (needed == h) {
         jpeg_finish_decompress(&s->jpeg);
@@ -550,10 +554,30 @@ std::string ImageFile::decode(int rows, std::uint8_t* dest, std::ptrdiff_t strid
     } catch (const std::bad_alloc&) {
         return "there is not enough memory for it";
     }
-    const bool ok =
-        s.png ? PngRows(&s, rows, dest, stride, pixels) : JpegRows(&s, rows, dest, stride, pixels);
+    bool ok = false;
+    try {
+        ok = s.png ? PngRows(&s, rows, dest, stride, pixels)
+                   : JpegRows(&s, rows, dest, stride, pixels);
+    } catch (const std::bad_alloc&) {
+        return "there is not enough memory for it";  // from rowDone
+    }
     if (!ok) return std::string("it could not be read: ") + s.message;
     return {};
+}
+
+bool ImageFile::givesRowsInOrder() const {
+    const State& s = *state_;
+    return s.png ? !s.pngInterlaced : s.orientation <= 2;
+}
+
+std::string ImageFile::decodeRows(int rows, std::uint8_t* row,
+                                  const std::function<void(int)>& rowDone) {
+    if (!givesRowsInOrder()) return "its rows do not come in order";
+    // Every shown row lands on the same one: a stride of 0.
+    state_->rowDone = &rowDone;
+    std::string why = decode(rows, row, 0, ImagePixels::Rgb);
+    state_->rowDone = nullptr;
+    return why;
 }
 
 }  // namespace karvo

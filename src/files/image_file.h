@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -49,6 +50,14 @@ class ImageFile {
     // Empty on success, else why it failed: a file that ends early or is damaged fails, and
     // dest then holds what was decoded, not all of it in dest's layout. Once only.
     std::string decode(int rows, std::uint8_t* dest, std::ptrdiff_t stride, ImagePixels pixels);
+
+    // Whether decodeRows can hand the shown rows over one at a time from the top: a PNG that
+    // is not interlaced, a JPEG shown as it is stored or mirrored.
+    bool givesRowsInOrder() const;
+    // As decode, for RGB, with every shown row decoded into row (width() pixels) in turn and
+    // rowDone(y) called once row y is there; so the image is never held whole. Only when
+    // givesRowsInOrder(), else it fails.
+    std::string decodeRows(int rows, std::uint8_t* row, const std::function<void(int)>& rowDone);
 
     struct State;
 

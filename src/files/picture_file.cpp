@@ -135,15 +135,27 @@ std::string PictureFromImage(ImageFile& image, const ImageStepsOptions& options,
                              int& rowsCut) {
     const ImageFit fit = FitImage(image.width(), image.height());
     const std::ptrdiff_t stride = std::ptrdiff_t{image.width()} * 3;
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(stride) *
-                                  static_cast<std::size_t>(fit.sourceRowsKept));
-    if (std::string why = image.decode(fit.sourceRowsKept, rgb.data(), stride, ImagePixels::Rgb);
-        !why.empty()) {
-        return why;
+    std::vector<std::uint8_t> canvas;
+    if (image.givesRowsInOrder()) {
+        // Scaled as the rows come: the image's own pixels are never held whole.
+        CanvasScaler scaler(image.width(), fit);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(stride));
+        if (std::string why = image.decodeRows(fit.sourceRowsKept, row.data(),
+                                               [&](int) { scaler.addRow(row.data()); });
+            !why.empty()) {
+            return why;
+        }
+        canvas = scaler.take();
+    } else {
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(stride) *
+                                      static_cast<std::size_t>(fit.sourceRowsKept));
+        if (std::string why =
+                image.decode(fit.sourceRowsKept, rgb.data(), stride, ImagePixels::Rgb);
+            !why.empty()) {
+            return why;
+        }
+        canvas = ScaleToCanvas({rgb.data(), image.width(), fit.sourceRowsKept, stride}, fit);
     }
-    const std::vector<std::uint8_t> canvas =
-        ScaleToCanvas({rgb.data(), image.width(), fit.sourceRowsKept, stride}, fit);
-    rgb = {};
     constexpr int kWidth = kVisibleColumns * kTileWidth;
     const std::vector<Cell> cells =
         ImageToSteps({canvas.data(), kWidth, fit.rows * kTileHeight, kWidth * 3}, kVisibleColumns,

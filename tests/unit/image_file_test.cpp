@@ -224,6 +224,64 @@ TEST(ImageFile, InterlacedPngGivesTheSamePixels) {
     }
 }
 
+// Rows handed over one at a time are the rows the whole decode gives, in order, for the
+// files whose rows come in order; the others say so and are decoded whole.
+TEST(ImageFile, RowsHandedOverInTurnAreTheWholeDecodesRows) {
+    constexpr int w = 40, h = 24;
+    const std::vector<std::uint8_t> noise = Noise(w, h * 3);
+    const std::vector<std::uint8_t> rgba(noise.begin(), noise.begin() + w * h * 4);
+    const std::vector<std::uint8_t> rgb(noise.begin(), noise.begin() + w * h * 3);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool inOrder;
+    } cases[] = {
+        {"png", PngBytes(w, h, rgb, PNG_COLOR_TYPE_RGB), true},
+        {"rgba png", PngBytes(w, h, rgba, PNG_COLOR_TYPE_RGB_ALPHA), true},
+        {"jpeg", JpegBytes(w, h, rgb), true},
+        {"mirrored jpeg", JpegBytes(w, h, rgb, 95, 2), true},
+        {"jpeg upside down", JpegBytes(w, h, rgb, 95, 3), false},
+        {"turned jpeg", JpegBytes(w, h, rgb, 95, 6), false},
+        {"interlaced png", PngBytes(w, h, rgb, PNG_COLOR_TYPE_RGB, 8, {}, true), false},
+    };
+    for (const auto& c : cases) {
+        for (const int rows : {h, 7}) {
+            const Decoded whole = Decode(c.bytes, rows);
+            ASSERT_EQ(whole.failure, "") << c.name;
+            ImageFile file;
+            ASSERT_EQ(file.openBytes(c.bytes), "") << c.name;
+            EXPECT_EQ(file.givesRowsInOrder(), c.inOrder) << c.name;
+            std::vector<std::uint8_t> row(static_cast<std::size_t>(file.width()) * 3);
+            std::vector<std::uint8_t> gathered;
+            int next = 0;
+            const std::string why = file.decodeRows(rows, row.data(), [&](int y) {
+                EXPECT_EQ(y, next++) << c.name;
+                gathered.insert(gathered.end(), row.begin(), row.end());
+            });
+            if (!c.inOrder) {
+                EXPECT_NE(why, "") << c.name;
+                EXPECT_EQ(next, 0) << c.name;
+                continue;
+            }
+            ASSERT_EQ(why, "") << c.name;
+            EXPECT_EQ(next, rows) << c.name;
+            EXPECT_EQ(gathered, whole.rgb) << c.name << ", " << rows << " rows";
+        }
+    }
+    // A file that ends early fails as the whole decode does, after the rows it had.
+    constexpr int tall = 256;
+    const std::vector<std::uint8_t> png = PngBytes(w, tall, Noise(w, tall), PNG_COLOR_TYPE_RGB);
+    const std::vector<std::uint8_t> cut(png.begin(), png.begin() + png.size() / 2);
+    ImageFile file;
+    ASSERT_EQ(file.openBytes(cut), "");
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
+    int handed = 0;
+    const std::string why = file.decodeRows(tall, row.data(), [&](int) { ++handed; });
+    EXPECT_NE(why.find("the file ends early"), std::string::npos) << why;
+    EXPECT_GT(handed, 0);
+    EXPECT_LT(handed, tall);
+}
+
 // Damaged files and bombs fail with one line each, the sizes before anything is decoded.
 TEST(ImageFile, BadFilesAreRefusedWithAReason) {
     const std::vector<std::uint8_t> rgb = Noise(32, 32);
