@@ -82,11 +82,13 @@ std::string WhyNoFile(const std::string& path) {
 }
 
 std::string RescueFolderOfTheUser() {
-    // GenericDataLocation is %LOCALAPPDATA% first: the copies stay on this machine.
-    return QDir::toNativeSeparators(
-               QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-               "/KARVO/rescue")
-        .toStdString();
+    // %LOCALAPPDATA% as the program's environment has it (Windows sets it for every program),
+    // else the shell's folder of the same name: the copies stay on this machine.
+    QString local = qEnvironmentVariable("LOCALAPPDATA");
+    if (local.isEmpty()) {
+        local = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    }
+    return QDir::toNativeSeparators(local + "/KARVO/rescue").toStdString();
 }
 
 }  // namespace karvo

@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() /
         ("karvo-app-data-" + std::to_string(QCoreApplication::applicationPid()));
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.string()));
+    qputenv("LOCALAPPDATA", QByteArray::fromStdString(data.string()));  // Windows's
     QApplication app(argc, argv);
     QApplication::setApplicationName("karvo");  // as the program names itself
     const int status = RUN_ALL_TESTS();

@@ -100,7 +100,7 @@ TEST(Menu, EraseRemovesTheAutosaveUntilTheNextTick) {
     EXPECT_TRUE(s.log->messages.isEmpty());
     test::Tick(*s.window);
     EXPECT_TRUE(fs::exists("autosave.ast"));
-    s.window->route(test::MenuEvent(*s.window, 7));  // no such item
+    s.window->route(test::MenuEvent(*s.window, 9999));  // no such item
     s.window->route(test::MenuEvent(*s.window, -1));
     EXPECT_FALSE(s.window->finished());
 }
