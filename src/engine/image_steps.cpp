@@ -414,17 +414,17 @@ namespace {
 // The weights of the source pixels 0..from-1 in each of the to output pixels: output pixel o
 // covers [o from, (o + 1) from) and source pixel i covers [i to, (i + 1) to), in units of
 // 1 / (from to); each output's weights sum to from.
-struct Span {
+struct BoxSpan {
     int first = 0;  // the first source pixel
     std::vector<std::int32_t> weights;
 };
 
-std::vector<Span> BoxSpans(int from, int to) {
-    std::vector<Span> spans(static_cast<std::size_t>(to));
+std::vector<BoxSpan> BoxSpans(int from, int to) {
+    std::vector<BoxSpan> spans(static_cast<std::size_t>(to));
     for (int o = 0; o < to; ++o) {
         const std::int64_t begin = static_cast<std::int64_t>(o) * from;
         const std::int64_t end = begin + from;
-        Span& span = spans[static_cast<std::size_t>(o)];
+        BoxSpan& span = spans[static_cast<std::size_t>(o)];
         span.first = static_cast<int>(begin / to);
         for (std::int64_t i = span.first; i * to < end; ++i) {
             const std::int64_t lo = std::max(begin, i * to), hi = std::min(end, (i + 1) * to);
@@ -453,7 +453,7 @@ CanvasScaler::CanvasScaler(int width, const ImageFit& fit)
       outRows_(fit.rows * kTileHeight),
       acrossRow_(kCanvasPixelsWide * 3),
       out_(static_cast<std::size_t>(kCanvasPixelsWide) * 3 * outRows_) {
-    for (const karvo::Span& span : BoxSpans(width_, kCanvasPixelsWide)) {
+    for (const BoxSpan& span : BoxSpans(width_, kCanvasPixelsWide)) {
         across_.push_back({span.first, span.weights});
     }
 }
