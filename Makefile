@@ -90,6 +90,8 @@ bench: bench-build
 	build/bench/bench/karvo_app_bench
 	xvfb-run -a -s "-screen 0 1280x1024x24" bench/window_figures.sh \
 	  build/bench/src/app/karvo build/bench/bench/minimal_window build/bench/bench/time_to_window
+	xvfb-run -a -s "-screen 0 1280x1024x24" bench/drag_figures.sh \
+	  build/bench/src/app/karvo build/bench/bench/make_pictures
 	bench/reference_figures.sh build/bench/bench/reference_memory
 	bench/batch_figures.sh build/bench/src/cli/karvo-export build/bench/bench/make_pictures
 

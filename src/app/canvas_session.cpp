@@ -67,12 +67,15 @@ CanvasSession::CanvasSession(ShadingState& state, CanvasView& canvas, Requesters
     canvas_.setOverlay(
         [this](QPainter& painter, const QRect& exposed) { paintOverlays(painter, exposed); });
     canvas_.setHover([this](std::optional<QPoint> cell) { hoverCell(cell); });
+    canvas_.setCovered(
+        [this] { return dragTool_ && dragTool_->busy() ? dragTool_->hides(*this) : QRect(); });
 }
 
 CanvasSession::~CanvasSession() {
     // The view outlives the session in the window's teardown: it calls back no more.
     canvas_.setOverlay(nullptr);
     canvas_.setHover(nullptr);
+    canvas_.setCovered(nullptr);
 }
 
 std::unique_ptr<Picture> CanvasSession::pictureAsLaid() const {
@@ -180,7 +183,7 @@ void CanvasSession::paintOverlays(QPainter& painter, const QRect& exposed) {
             PaintFloatingOutline(painter, copy);
         }
         const QRect place = CanvasRectOf(SpanOf(*floating_));
-        painter.drawImage(place.topLeft(), QImageOver(floatingLook_));
+        painter.drawImage(place.topLeft(), floatingLook_);
         PaintFloatingOutline(painter, place);
     } else if (selection_) {
         PaintOutline(painter, CanvasRectOf(*selection_));
@@ -188,7 +191,7 @@ void CanvasSession::paintOverlays(QPainter& painter, const QRect& exposed) {
     const Symmetry& symmetry = state_.brush.symmetry;
     if (symmetry.on()) {
         // The axes, thin lines of the view's pixels whatever the zoom.
-        const qreal width = std::max<qreal>(1.0, 1.0 / painter.worldTransform().m11());
+        const qreal width = std::max<qreal>(1.0, 1.0 / painter.deviceTransform().m11());
         const QColor axis(0x57, 0xFF, 0xFF);
         if (symmetry.acrossColumns()) {
             painter.fillRect(QRectF(symmetry.column * kTileWidth - width / 2, exposed.top(), width,
@@ -255,11 +258,11 @@ void CanvasSession::overlayChanged(const QRect& canvasRect) {
 void CanvasSession::refreshFloatingLook() {
     mirroredLooks_.clear();
     if (!floating_) return;
-    floatingLook_ = BlockImage(floating_->block);
+    floatingLook_ = Rgb32Copy(BlockImage(floating_->block));
     const MirroredSpans images = MirroredSpansOf(state_.brush.symmetry, SpanOf(*floating_));
-    const QImage look = QImageOver(floatingLook_);
     for (std::size_t i = 0; i < images.count; ++i) {
-        mirroredLooks_.push_back(look.mirrored(images.acrossColumns[i], images.acrossRows[i]));
+        mirroredLooks_.push_back(
+            floatingLook_.mirrored(images.acrossColumns[i], images.acrossRows[i]));
     }
 }
 

@@ -132,7 +132,7 @@ class CanvasSession : public ToolHost {
     CanvasTool* dragTool_ = nullptr;  // from a press until no button is held
     std::optional<CellSpan> selection_;
     std::optional<FloatingBlock> floating_;
-    Image floatingLook_;
+    QImage floatingLook_;                // made once a block floats, not at every paint
     std::vector<QImage> mirroredLooks_;  // in the order of MirroredSpansOf
     bool fillMode_ = false;
     bool smoothing_ = true;

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "app/painting.h"
 #include "engine/fill.h"
@@ -137,10 +139,21 @@ class GradientTool : public CanvasTool {
             steps_.clear();
             host.showCoordinates(CoordinatesText(drag_.button, in.cell));
         } else if (in.type == EventType::PointerMoved && active_ && !(in.cell == drag_.to)) {
-            const QRect before = overlayBounds(host);
+            // The line where it was and where it goes, and the Cells whose Step changes: most
+            // keep theirs, clamped before A or beyond B.
+            QRect changed = lineBounds();
+            const std::vector<CellStep> before = std::move(steps_);
             drag_.to = in.cell;
             steps_ = GradientSteps(area_.cells, drag_);
-            host.overlayChanged(before.united(overlayBounds(host)));
+            changed |= lineBounds();
+            if (before.size() != steps_.size()) {
+                changed |= CanvasRectOf(area_.bounds);
+            } else {
+                for (std::size_t i = 0; i < steps_.size(); ++i) {
+                    if (before[i].step != steps_[i].step) changed |= CellRect(steps_[i].cell);
+                }
+            }
+            host.overlayChanged(changed);
             host.showCoordinates(CoordinatesText(drag_.button, in.cell));
         }
         if (!in.anyHeld() && active_) {
@@ -166,19 +179,37 @@ class GradientTool : public CanvasTool {
     bool busy() const override { return active_; }
     QRect overlayBounds(const ToolHost&) const override {
         if (!active_) return {};
-        const QRect line = QRect(CellCentre(drag_.from), CellCentre(drag_.to)).normalized();
-        return CanvasRectOf(area_.bounds).united(line.adjusted(-2, -2, 2, 2));
+        return CanvasRectOf(area_.bounds).united(lineBounds());
+    }
+    QRect hides(const ToolHost&) const override {
+        // A tile on every Cell of a rectangle: a gradient over the selection.
+        const bool whole =
+            !steps_.empty() && steps_.size() == area_.cells.size() &&
+            area_.cells.size() == static_cast<std::size_t>(WidthOf(area_.bounds)) *
+                                      static_cast<std::size_t>(HeightOf(area_.bounds));
+        return active_ && whole ? CanvasRectOf(area_.bounds) : QRect();
     }
     void paintOver(const ToolHost& host, QPainter& painter, const QRect& exposed) const override {
         if (!active_) return;
         const ShadingState& s = host.shading();
+        // Each Step's tile is made once a paint, zoomed in by a whole factor as the view's
+        // pixels are, and copied to its Cells: Qt's scaling of every tile would take most of
+        // a move's time.
+        const qreal scale = painter.deviceTransform().m11();
+        const int factor = scale > 1 && scale == std::floor(scale) ? static_cast<int>(scale) : 1;
+        std::array<QImage, kStepCount> tiles;
+        painter.save();
+        painter.scale(1.0 / factor, 1.0 / factor);
         for (const CellStep& cs : steps_) {
-            const QRect place(cs.cell.x * kTileWidth, cs.cell.y * kTileHeight, kTileWidth,
-                              kTileHeight);
+            const QRect place = CellRect(cs.cell);
             if (!place.intersects(exposed)) continue;
-            painter.drawImage(place.topLeft(),
-                              QImageOver(s.tileTable.tiles[static_cast<std::size_t>(cs.step)]));
+            QImage& tile = tiles[static_cast<std::size_t>(cs.step)];
+            if (tile.isNull()) {
+                tile = Rgb32Copy(s.tileTable.tiles[static_cast<std::size_t>(cs.step)], factor);
+            }
+            painter.drawImage(place.topLeft() * factor, tile);
         }
+        painter.restore();
         painter.setPen(QPen(Qt::black, 3));
         painter.drawLine(CellCentre(drag_.from), CellCentre(drag_.to));
         painter.setPen(QPen(Qt::white, 1));
@@ -188,6 +219,14 @@ class GradientTool : public CanvasTool {
   private:
     static QPoint CellCentre(CellPos cell) {
         return {cell.x * kTileWidth + kTileWidth / 2, cell.y * kTileHeight + kTileHeight / 2};
+    }
+    static QRect CellRect(CellPos cell) {
+        return {cell.x * kTileWidth, cell.y * kTileHeight, kTileWidth, kTileHeight};
+    }
+    QRect lineBounds() const {
+        return QRect(CellCentre(drag_.from), CellCentre(drag_.to))
+            .normalized()
+            .adjusted(-2, -2, 2, 2);
     }
     bool active_ = false;
     GradientDrag drag_;

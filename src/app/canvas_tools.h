@@ -80,6 +80,9 @@ class CanvasTool {
     virtual void paintOver(const ToolHost&, QPainter&, const QRect& /*exposed*/) const {}
     // The Canvas pixels paintOver may cover now.
     virtual QRect overlayBounds(const ToolHost&) const { return {}; }
+    // The Canvas pixels paintOver covers whole with opaque pixels now: the view leaves the
+    // picture under them unpainted.
+    virtual QRect hides(const ToolHost&) const { return {}; }
 };
 
 // "lighten", "darken" and "paint" with the brush, its square swept along the stroke, or the

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "app/ids.h"
 #include "app/painting.h"
@@ -13,12 +14,30 @@
 #include "engine/tools.h"
 
 namespace karvo {
+namespace {
+
+// A length of the display's pixels in the window's units, rounded up: the view holds all of it.
+int WindowLength(int deviceLength, double ratio) {
+    return static_cast<int>(std::ceil(deviceLength / ratio - 1e-9));
+}
+
+// The pixels a rectangle between two corners touches, the far corner excluded; a hair wider
+// than exact, so that a rounding error never leaves a pixel out.
+QRect TouchedPixels(QPointF first, QPointF end) {
+    constexpr double kHair = 1e-6;
+    return QRect(QPoint(static_cast<int>(std::floor(first.x() + kHair)),
+                        static_cast<int>(std::floor(first.y() + kHair))),
+                 QPoint(static_cast<int>(std::ceil(end.x() - kHair)) - 1,
+                        static_cast<int>(std::ceil(end.y() - kHair)) - 1));
+}
+
+}  // namespace
 
 CanvasView::CanvasView(const Canvas& canvas, const Brush& brush, EventSink sink, QWidget* parent)
     : QWidget(parent), canvas_(canvas), brush_(brush), sink_(std::move(sink)) {
     setAttribute(Qt::WA_StaticContents);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFixedSize(kCanvasWidth, kCanvasHeight);
+    applySize();
     setMouseTracking(true);  // for the outline; moves without a button are not reported
 }
 
@@ -82,27 +101,85 @@ void CanvasView::updateCell(int x, int y) {
 void CanvasView::setZoom(Zoom zoom) {
     if (zoom == zoom_) return;
     zoom_ = zoom;
-    setFixedSize(ViewLength(kCanvasWidth, zoom_), ViewLength(kCanvasHeight, zoom_));
+    applySize();
     update();
 }
 
-QPoint CanvasView::canvasPixelAt(QPoint viewPoint) const {
-    return {CanvasCoordinate(viewPoint.x(), zoom_), CanvasCoordinate(viewPoint.y(), zoom_)};
+void CanvasView::applySize() {
+    const double ratio = devicePixelRatioF();
+    factor_ = WholePixelFactor(ratio);
+    device_ = DeviceZoom(zoom_, factor_);
+    setFixedSize(WindowLength(ViewLength(kCanvasWidth, device_), ratio),
+                 WindowLength(ViewLength(kCanvasHeight, device_), ratio));
+}
+
+bool CanvasView::event(QEvent* event) {
+    // On a screen of another scale the view takes the size and the pixels of that one.
+    if (event->type() == QEvent::ScreenChangeInternal) {
+        applySize();
+        update();
+    }
+    return QWidget::event(event);
+}
+
+CanvasView::DeviceGrid CanvasView::grid() const {
+    DeviceGrid grid;
+    grid.ratio = devicePixelRatioF();
+    if (grid.ratio == 1) return grid;
+    // Qt paints the window's pixel p on the display's pixels from p x ratio, rounded to the
+    // nearest: the view's corner lands on the one nearest its own position times the ratio.
+    const QPointF corner = QPointF(mapTo(window(), QPoint(0, 0))) * grid.ratio;
+    grid.shift = QPointF(qRound(corner.x()), qRound(corner.y())) - corner;
+    return grid;
+}
+
+QRect CanvasView::deviceRect() const {
+    return {0, 0, ViewLength(kCanvasWidth, device_), ViewLength(kCanvasHeight, device_)};
+}
+
+QPointF CanvasView::pointOf(const QSinglePointEvent* event) const {
+    if (devicePixelRatioF() == 1) return event->position();
+    // Qt hands a widget its event's point in whole units of the window, which the display's
+    // pixels do not fall on at 125 % or 150 %; the point in the window it was taken from lies
+    // on them. An event made elsewhere, whose point in the window is not that, keeps its own.
+    const QPointF exact = event->scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
+    const QPointF given = event->position();
+    constexpr double kHalf = 0.5 + 1e-9;
+    if (std::abs(exact.x() - given.x()) <= kHalf && std::abs(exact.y() - given.y()) <= kHalf) {
+        return exact;
+    }
+    return given;
+}
+
+QPoint CanvasView::pixelUnder(QPointF viewPoint) const {
+    // A point of the window (a scroll bar's value) is taken at the display's pixel nearest it.
+    const QPointF device = grid().devicePoint(viewPoint);
+    return {CanvasCoordinate(qRound(device.x()), device_),
+            CanvasCoordinate(qRound(device.y()), device_)};
 }
 
 QPointF CanvasView::canvasPointAt(QPointF viewPoint) const {
-    return {CanvasPosition(viewPoint.x(), zoom_), CanvasPosition(viewPoint.y(), zoom_)};
+    const QPointF device = grid().devicePoint(viewPoint);
+    return {CanvasPosition(device.x(), device_), CanvasPosition(device.y(), device_)};
 }
 
 QPointF CanvasView::viewPointOf(QPointF canvasPoint) const {
-    return {ViewPosition(canvasPoint.x(), zoom_), ViewPosition(canvasPoint.y(), zoom_)};
+    return grid().viewPoint(
+        {ViewPosition(canvasPoint.x(), device_), ViewPosition(canvasPoint.y(), device_)});
 }
 
 void CanvasView::updateCanvasRect(const QRect& canvasRect) {
     if (canvasRect.isEmpty()) return;
-    const PixelRun columns = ViewRunOf(canvasRect.left(), canvasRect.right(), zoom_);
-    const PixelRun rows = ViewRunOf(canvasRect.top(), canvasRect.bottom(), zoom_);
-    update(QRect(QPoint(columns.first, rows.first), QPoint(columns.last, rows.last)));
+    const PixelRun columns = ViewRunOf(canvasRect.left(), canvasRect.right(), device_);
+    const PixelRun rows = ViewRunOf(canvasRect.top(), canvasRect.bottom(), device_);
+    const DeviceGrid grid = this->grid();
+    if (grid.ratio == 1) {
+        update(QRect(QPoint(columns.first, rows.first), QPoint(columns.last, rows.last)));
+        return;
+    }
+    // Every pixel of the window that holds a part of those of the display.
+    update(TouchedPixels(grid.viewPoint(QPointF(columns.first, rows.first)),
+                         grid.viewPoint(QPointF(columns.last + 1, rows.last + 1))));
 }
 
 void CanvasView::pointerMovedTo(QPointF viewPoint) {
@@ -113,7 +190,7 @@ void CanvasView::pointerMovedTo(QPointF viewPoint) {
         return;
     }
     pointerAt_ = viewPoint;
-    const QPoint pixel = canvasPixelAt(p);
+    const QPoint pixel = pixelUnder(viewPoint);
     const CellPos cell = CellUnderPointer(pixel.x(), pixel.y());
     pointAt(QPoint(cell.x, cell.y));
 }
@@ -130,15 +207,54 @@ void CanvasView::setHandOnReference(bool on) {
 
 void CanvasView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const QRect r = event->rect();
-    const PixelRun columns = CanvasRunOf(r.left(), r.right(), zoom_);
-    const PixelRun rows = CanvasRunOf(r.top(), r.bottom(), zoom_);
-    const QRect exposed = QRect(QPoint(columns.first, rows.first), QPoint(columns.last, rows.last))
-                              .intersected(QRect(0, 0, kCanvasWidth, kCanvasHeight));
-    paintPicture(painter, r, exposed);
+    // One rectangle of the region at a time: under a clip of several rectangles Qt draws an
+    // image span by span, many times slower and on its threads.
+    for (const QRect& part : event->region()) {
+        painter.resetTransform();
+        painter.setClipRect(part);
+        paintPart(painter, part);
+    }
+}
+
+QRect CanvasView::canvasRectUnder(const QRect& deviceRect) const {
+    const PixelRun columns = CanvasRunOf(deviceRect.left(), deviceRect.right(), device_);
+    const PixelRun rows = CanvasRunOf(deviceRect.top(), deviceRect.bottom(), device_);
+    return QRect(QPoint(columns.first, rows.first), QPoint(columns.last, rows.last))
+        .intersected(QRect(0, 0, kCanvasWidth, kCanvasHeight));
+}
+
+void CanvasView::paintPart(QPainter& painter, QRect r) {
+    // From here on the painter works in the display's pixels, from the one at the corner.
+    QTransform toView;
+    if (const DeviceGrid grid = this->grid(); grid.ratio != 1) {
+        r = TouchedPixels(grid.devicePoint(r.topLeft()),
+                          grid.devicePoint(QPointF(r.right() + 1, r.bottom() + 1)));
+        toView = QTransform(1 / grid.ratio, 0, 0, 1 / grid.ratio, grid.shift.x() / grid.ratio,
+                            grid.shift.y() / grid.ratio);
+        painter.setWorldTransform(toView);
+        // Past the Canvas's last pixel, a part of one of the window's: its background.
+        const QRegion beyond = QRegion(r) - QRegion(deviceRect());
+        for (const QRect& part : beyond) painter.fillRect(part, palette().window());
+    }
+    const QRect exposed = canvasRectUnder(r);
+    QRegion bare(r);
+    if (covered_) {
+        // Only the display's pixels that show nothing but covered Canvas pixels.
+        const QRect c = covered_().intersected(QRect(0, 0, kCanvasWidth, kCanvasHeight));
+        if (!c.isEmpty()) {
+            const auto inside = [this](int first, int last) {
+                return PixelRun{(first * device_.in + device_.out - 1) / device_.out,
+                                (last + 1) * device_.in / device_.out - 1};
+            };
+            const PixelRun columns = inside(c.left(), c.right());
+            const PixelRun rows = inside(c.top(), c.bottom());
+            bare -= QRect(QPoint(columns.first, rows.first), QPoint(columns.last, rows.last));
+        }
+    }
+    for (const QRect& piece : bare) paintPicture(painter, piece, canvasRectUnder(piece));
     // What lies over the picture is painted in Canvas pixels at 1:1, whatever the zoom.
-    const double scale = static_cast<double>(zoom_.in) / zoom_.out;
-    painter.setTransform(QTransform::fromScale(scale, scale));
+    const double scale = static_cast<double>(device_.in) / device_.out;
+    painter.setTransform(QTransform::fromScale(scale, scale) * toView);
     if (reference_) reference_->paint(painter, exposed);
     if (overlay_) overlay_(painter, exposed);
     if (brush_.round) {
@@ -162,49 +278,59 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     }
 }
 
-namespace {
-
-// Qt draws a part of one pixel as a fill of that pixel's colour, for which it takes the X byte
-// of RGBX (always 0 here) as alpha: nothing would be drawn. A part one pixel wide is widened to
-// two, within the image; the paint event's clip keeps the drawing where it was asked for.
-QRect WiderThanOnePixel(QRect part, int imageWidth) {
-    if (part.width() != 1) return part;
-    return part.right() + 1 < imageWidth ? part.adjusted(0, 0, 1, 0) : part.adjusted(-1, 0, 0, 0);
-}
-
-}  // namespace
-
 void CanvasView::paintPicture(QPainter& painter, const QRect& exposedView,
                               const QRect& exposedCanvas) {
-    const QRect canvasRect = WiderThanOnePixel(exposedCanvas, kCanvasWidth);
-    const Image& image = canvas_.drawn(canvasRect.top(), canvasRect.bottom());
-    if (zoom_.in == zoom_.out) {
-        painter.drawImage(canvasRect.topLeft(), QImageOver(image), canvasRect);
-        return;
+    // The exposed part is made here, once, in the backing store's own format, so that Qt only
+    // copies it: given the Canvas's RGBX rows, it converts and scales them on its threads at
+    // every paint.
+    const QRect view = exposedView.intersected(deviceRect());
+    if (view.isEmpty() || exposedCanvas.isEmpty()) return;
+    if (shown_.width() < view.width() || shown_.height() < view.height()) {
+        shown_ = QImage(std::max(shown_.width(), view.width()),
+                        std::max(shown_.height(), view.height()), QImage::Format_RGB32);
     }
-    const QRect viewRect = WiderThanOnePixel(exposedView, width());
-    if (zoom_.out > 1) {
+    const Image& image = canvas_.drawn(exposedCanvas.top(), exposedCanvas.bottom());
+    const auto target = [&](int viewY) {
+        return reinterpret_cast<std::uint32_t*>(shown_.scanLine(viewY - view.top()));
+    };
+    if (device_.out > 1) {
         // Each view pixel is the average of its block, so that a shade reads as its blend.
-        if (zoomedOut_.width() != viewRect.width() || zoomedOut_.height() != viewRect.height()) {
-            zoomedOut_ = Image(viewRect.width(), viewRect.height());
+        if (zoomedOut_.width() != view.width() || zoomedOut_.height() != view.height()) {
+            zoomedOut_ = Image(view.width(), view.height());
         }
-        AverageBlocks(image, zoom_.out, viewRect.left(), viewRect.top(), zoomedOut_);
-        painter.drawImage(viewRect.topLeft(), QImageOver(zoomedOut_));
-        return;
+        AverageBlocks(image, device_.out, view.left(), view.top(), zoomedOut_);
+        for (int y = view.top(); y <= view.bottom(); ++y) {
+            const Colour* averaged = zoomedOut_.row(y - view.top());
+            std::transform(averaged, averaged + view.width(), target(y), Rgb32Of);
+        }
+    } else {
+        // In: each Canvas pixel a square of view pixels, nearest neighbour, so the dots stay
+        // crisp. A view row is made once and copied to the others of its Canvas row.
+        const int in = device_.in;
+        for (int y = view.top(); y <= view.bottom(); ++y) {
+            std::uint32_t* out = target(y);
+            if (y > view.top() && y / in == (y - 1) / in) {
+                std::copy_n(target(y - 1), view.width(), out);
+                continue;
+            }
+            const Colour* row = image.row(y / in);
+            if (in == 1) {
+                std::transform(row + view.left(), row + view.right() + 1, out, Rgb32Of);
+                continue;
+            }
+            for (int x = view.left(); x <= view.right();) {
+                const std::uint32_t pixel = Rgb32Of(row[x / in]);
+                const int end = std::min(view.right() + 1, (x / in + 1) * in);
+                out = std::fill_n(out, end - x, pixel);
+                x = end;
+            }
+        }
     }
-    // In: each Canvas pixel a square of view pixels, nearest neighbour, so the dots stay crisp.
-    // Only the rows shown go to Qt, which may convert what it is given before it scales.
-    const QImage rows(reinterpret_cast<const uchar*>(image.row(canvasRect.top())), kCanvasWidth,
-                      canvasRect.height(), kCanvasWidth * 4, QImage::Format_RGBX8888);
-    painter.save();
-    painter.scale(zoom_.in, zoom_.in);
-    painter.drawImage(canvasRect.topLeft(), rows,
-                      QRect(canvasRect.left(), 0, canvasRect.width(), canvasRect.height()));
-    painter.restore();
+    painter.drawImage(view.topLeft(), shown_, QRect(QPoint(0, 0), view.size()));
 }
 
 void CanvasView::report(QMouseEvent* event, EventType type) {
-    const QPoint p = canvasPixelAt(event->position().toPoint());
+    const QPoint p = pixelUnder(pointOf(event));
     sink_(Event{EventKind::Control, kCanvasId, type, p.x(), p.y(),
                 (event->buttons() & Qt::LeftButton) != 0, (event->buttons() & Qt::RightButton) != 0,
                 (event->modifiers() & Qt::ShiftModifier) != 0,
@@ -219,7 +345,7 @@ bool CanvasView::reportToReference(QMouseEvent* event, EventType type) {
     } else if (!draggingReference_) {
         return false;
     }
-    const QPoint p = canvasPixelAt(event->position().toPoint());
+    const QPoint p = pixelUnder(pointOf(event));
     sink_(Event{EventKind::Control, kReferenceDragId, type, p.x(), p.y(),
                 (event->buttons() & Qt::LeftButton) != 0});
     if (type == EventType::Released && !(event->buttons() & Qt::LeftButton)) {
@@ -240,7 +366,7 @@ void CanvasView::wheelEvent(QWheelEvent* event) {
         return;
     }
     event->accept();
-    pointerMovedTo(event->position());
+    pointerMovedTo(pointOf(event));
     // A mouse turns 120 eighths of a degree a notch; a touchpad sends less, which adds up.
     wheelTurn_ += event->angleDelta().y();
     constexpr int kNotch = 120;
@@ -269,7 +395,7 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {
-    pointerMovedTo(event->position());
+    pointerMovedTo(pointOf(event));
     if (reportToReference(event, EventType::PointerMoved)) return;
     if (event->buttons() != Qt::NoButton) report(event, EventType::PointerMoved);
 }

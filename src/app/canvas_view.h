@@ -2,6 +2,7 @@
 // the tools and the reference image show over it.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "engine/zoom.h"
 
 class QPainter;
+class QSinglePointEvent;
 
 namespace karvo {
 
@@ -27,6 +29,9 @@ class ReferenceImage;
 // The view zooms: it is the Canvas's size times the zoom, and maps every point of its own to
 // a Canvas pixel at 1:1 before anything else sees it, so the events, the tools and the
 // overlay all work in Canvas pixels whatever the zoom.
+// On a display that scales by a fraction (Windows at 125 % or 150 %) the rest of the window
+// scales with it, while the view lays the Canvas on the display's own pixels: a whole number
+// of them per Canvas pixel (WholePixelFactor), its own size in the window's units following.
 class CanvasView : public QWidget {
   public:
     CanvasView(const Canvas& canvas, const Brush& brush, EventSink sink, QWidget* parent);
@@ -39,6 +44,9 @@ class CanvasView : public QWidget {
     // after it in Canvas pixels within the exposed rectangle.
     using Overlay = std::function<void(QPainter&, const QRect&)>;
     void setOverlay(Overlay overlay) { overlay_ = std::move(overlay); }
+    // The Canvas pixels that the overlay hides whole with opaque pixels (a gradient over a
+    // rectangle): the picture is not painted under them.
+    void setCovered(std::function<QRect()> covered) { covered_ = std::move(covered); }
     // Without the brush's square: the select and gradient tools, and a floating block.
     void showBrush(bool shown);
     // The Cell under the pointer while it is over the view, and who is told when it changes.
@@ -48,9 +56,11 @@ class CanvasView : public QWidget {
     // The view: zoom, the mapping between its points and the Canvas's, the reference image.
     void setZoom(Zoom zoom);
     Zoom zoom() const { return zoom_; }
+    // The zoom in the display's pixels: zoom() itself where the display does not scale.
+    Zoom deviceZoom() const { return device_; }
     // The one mapping of a point of the view to a Canvas pixel at 1:1, rounded down; points
     // outside the view map outside the Canvas, for the clamps.
-    QPoint canvasPixelAt(QPoint viewPoint) const;
+    QPoint canvasPixelAt(QPoint viewPoint) const { return pixelUnder(viewPoint); }
     // The same between pixels, both ways, for keeping a point in place while zooming.
     QPointF canvasPointAt(QPointF viewPoint) const;
     QPointF viewPointOf(QPointF canvasPoint) const;
@@ -71,6 +81,7 @@ class CanvasView : public QWidget {
     bool handOnReference() const { return handOnReference_; }
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -80,7 +91,28 @@ class CanvasView : public QWidget {
     void wheelEvent(QWheelEvent* event) override;
 
   private:
+    // Where the view's pixels lie on the display's: its ratio, and how far the display pixel
+    // that holds the view's corner lies from the corner (less than half a pixel each way).
+    struct DeviceGrid {
+        double ratio = 1;
+        QPointF shift;
+        QPointF devicePoint(QPointF viewPoint) const { return viewPoint * ratio - shift; }
+        QPointF viewPoint(QPointF devicePoint) const { return (devicePoint + shift) / ratio; }
+    };
+    DeviceGrid grid() const;
+    // The point of an event in the view, on a pixel of the display.
+    QPointF pointOf(const QSinglePointEvent* event) const;
+    // The Canvas pixel under a point of the view.
+    QPoint pixelUnder(QPointF viewPoint) const;
+    // The zoomed Canvas in the display's pixels, from the view's corner.
+    QRect deviceRect() const;
+    // The size for the zoom and the display's ratio, when either has changed.
+    void applySize();
     void report(QMouseEvent* event, EventType type);
+    // Paints a rectangle of the view: the picture, then what lies over it.
+    void paintPart(QPainter& painter, QRect r);
+    // The Canvas pixels under a rectangle of the display's pixels, within the Canvas.
+    QRect canvasRectUnder(const QRect& deviceRect) const;
     void paintPicture(QPainter& painter, const QRect& exposedView, const QRect& exposedCanvas);
     // A drag or a wheel step for the reference image, with the space bar held.
     bool reportToReference(QMouseEvent* event, EventType type);
@@ -90,16 +122,20 @@ class CanvasView : public QWidget {
     const Brush& brush_;
     EventSink sink_;
     Overlay overlay_;
+    std::function<QRect()> covered_;
     std::function<void(std::optional<QPoint>)> hover_;
     bool brushShown_ = true;
     std::optional<QPoint> pointer_;  // the Cell under the pointer, while it is over the view
     Zoom zoom_;
+    int factor_ = 1;                    // the display's pixels per Canvas pixel at 1:1
+    Zoom device_;                       // zoom_ in the display's pixels
     std::optional<QPointF> pointerAt_;  // in view pixels, while the pointer is over the view
     const ReferenceImage* reference_ = nullptr;
     bool handOnReference_ = false;
     bool draggingReference_ = false;  // from a press with the hand on it to the release
     int wheelTurn_ = 0;               // eighths of a degree not yet made into steps
     Image zoomedOut_;                 // the averaged pixels of the last repaint zoomed out
+    QImage shown_;                    // the exposed part as the last repaint showed it
 };
 
 }  // namespace karvo

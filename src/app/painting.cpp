@@ -4,17 +4,50 @@
 #include <algorithm>
 
 namespace karvo {
+namespace {
 
-QImage QImageOver(const Image& image) {
-    return QImage(reinterpret_cast<const uchar*>(image.pixels().data()), image.width(),
-                  image.height(), image.width() * 4, QImage::Format_RGBX8888);
+void CopyRows(const Image& image, const QRect& part, QImage& to) {
+    for (int y = 0; y < part.height(); ++y) {
+        const Colour* row = image.row(part.top() + y) + part.left();
+        std::transform(row, row + part.width(), reinterpret_cast<std::uint32_t*>(to.scanLine(y)),
+                       Rgb32Of);
+    }
+}
+
+}  // namespace
+
+QImage Rgb32Copy(const Image& image, int factor) {
+    QImage copy(image.width() * factor, image.height() * factor, QImage::Format_RGB32);
+    const auto line = [&](int y) { return reinterpret_cast<std::uint32_t*>(copy.scanLine(y)); };
+    for (int y = 0; y < image.height(); ++y) {
+        std::uint32_t* out = line(y * factor);
+        const Colour* row = image.row(y);
+        for (int x = 0; x < image.width(); ++x) {
+            std::fill_n(out + x * factor, factor, Rgb32Of(row[x]));
+        }
+        for (int i = 1; i < factor; ++i) std::copy_n(out, copy.width(), line(y * factor + i));
+    }
+    return copy;
+}
+
+void DrawImagePart(QPainter& painter, QPoint at, const Image& image, const QRect& part,
+                   QImage& buffer) {
+    const QRect inside = part.intersected(QRect(0, 0, image.width(), image.height()));
+    if (inside.isEmpty()) return;
+    if (buffer.width() < inside.width() || buffer.height() < inside.height()) {
+        buffer = QImage(std::max(buffer.width(), inside.width()),
+                        std::max(buffer.height(), inside.height()), QImage::Format_RGB32);
+    }
+    CopyRows(image, inside, buffer);
+    painter.drawImage(at + (inside.topLeft() - part.topLeft()), buffer,
+                      QRect(QPoint(0, 0), inside.size()));
 }
 
 void PaintOutline(QPainter& painter, const QRect& rect) {
     if (rect.isEmpty()) return;
     // Rings of whole pixels, filled rather than stroked, so that a zoomed view scales them as
-    // it scales the pixels under them; zoomed out, a ring stays one pixel of the view wide.
-    const qreal width = std::max<qreal>(1.0, 1.0 / painter.worldTransform().m11());
+    // it scales the pixels under them; zoomed out, a ring stays one pixel of the display wide.
+    const qreal width = std::max<qreal>(1.0, 1.0 / painter.deviceTransform().m11());
     const auto ring = [&](const QRectF& r, const QColor& colour) {
         painter.fillRect(QRectF(r.left(), r.top(), r.width(), width), colour);
         painter.fillRect(QRectF(r.left(), r.bottom() - width, r.width(), width), colour);
@@ -28,7 +61,7 @@ void PaintOutline(QPainter& painter, const QRect& rect) {
 
 void PaintFloatingOutline(QPainter& painter, const QRect& rect) {
     if (rect.isEmpty()) return;
-    const qreal width = std::max<qreal>(1.0, 1.0 / painter.worldTransform().m11());
+    const qreal width = std::max<qreal>(1.0, 1.0 / painter.deviceTransform().m11());
     // Dashes of four Canvas pixels, or of four view pixels when zoomed out further.
     const qreal dash = 4 * width;
     const QColor yellow(0xFF, 0xFF, 0x55);

@@ -30,7 +30,9 @@ void ImageView::paintEvent(QPaintEvent* event) {
     const QRect inside = contentsRect();
     painter.fillRect(inside, Qt::black);  // where the image is smaller than the view
     painter.setClipRect(inside);
-    painter.drawImage(inside.topLeft(), QImageOver(image_));
+    const QRect exposed = event->rect().intersected(inside);
+    DrawImagePart(painter, exposed.topLeft(), image_, exposed.translated(-inside.topLeft()),
+                  shown_);
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {

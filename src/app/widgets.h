@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <functional>
 #include <string>
@@ -29,6 +30,7 @@ class ImageView : public QFrame {
 
   private:
     const Image& image_;
+    QImage shown_;  // the part the last repaint showed, as Qt copies it
     int id_;
     EventSink sink_;
     std::function<QString(QPoint)> tipAt_;

@@ -2,6 +2,8 @@
 #include "engine/zoom.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace karvo {
@@ -24,6 +26,21 @@ std::string ZoomText(Zoom zoom) {
     if (zoom.in == zoom.out) return {};
     if (zoom.out == 1) return std::to_string(zoom.in) + "x";
     return std::to_string(zoom.in) + "/" + std::to_string(zoom.out) + "x";
+}
+
+int WholePixelFactor(double devicePixelRatio) {
+    // 192 dpi over 96 may come out a hair under 2.
+    const double whole = std::floor(devicePixelRatio + 1e-6);
+    return whole < 1 ? 1 : static_cast<int>(whole);
+}
+
+Zoom DeviceZoom(Zoom zoom, int factor) {
+    const int in = zoom.in * factor, out = zoom.out;
+    const int common = std::gcd(in, out);
+    const Zoom reduced{in / common, out / common};
+    if (reduced.in == 1 || reduced.out == 1) return reduced;
+    if (reduced.in > reduced.out) return {reduced.in / reduced.out, 1};
+    return {1, (reduced.out + reduced.in - 1) / reduced.in};
 }
 
 int CanvasCoordinate(int viewCoordinate, Zoom zoom) {

@@ -31,6 +31,16 @@ constexpr int ViewLength(int canvasLength, Zoom zoom) {
     return canvasLength * zoom.in / zoom.out;
 }
 
+// On a display that scales, a whole number of its pixels per Canvas pixel at 1:1: the
+// scale rounded down (125 % and 150 % give 1), so that the Canvas is never wider there than
+// its place at 100 %; never less than 1.
+int WholePixelFactor(double devicePixelRatio);
+
+// The zoom in the display's own pixels, each Canvas pixel factor of them wide at 1:1. Where
+// that is neither a whole multiple nor a whole fraction (3 x 1/2), it is rounded to the
+// smaller view, so that every Canvas pixel stays a whole number of pixels or a whole block.
+Zoom DeviceZoom(Zoom zoom, int factor);
+
 // The Canvas pixel under a view pixel, rounded down, so that a point left of or above the
 // view stays outside the Canvas and reaches its clamps.
 int CanvasCoordinate(int viewCoordinate, Zoom zoom);

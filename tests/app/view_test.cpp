@@ -11,12 +11,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "app/ids.h"
 #include "app/reference_image.h"
@@ -320,6 +322,252 @@ TEST(Zoom, PaintingAtFourTimesAndAtAQuarter) {
             EXPECT_LT(qRed(grey), 255);
         }
     }
+}
+
+// Random Steps and Palette colours in every Cell, saved where the window starts from.
+void SaveBusyPicture() {
+    auto picture = std::make_unique<Picture>();
+    std::mt19937 random(7);
+    for (Cell& c : picture->cells()) {
+        const auto colour = [&] { return static_cast<std::int32_t>(kPalette[random() % 16]); };
+        c = {static_cast<std::int32_t>(random() % 12), colour(), colour(), colour(), colour()};
+    }
+    ASSERT_TRUE(SaveProject("autosave.ast", *picture));
+}
+
+// What the view shows at its pixel (x, y): the Canvas pixel under it zoomed in, the average of
+// the block under it zoomed out, each channel truncated.
+QRgb ViewPixel(const Image& canvas, Zoom z, int x, int y) {
+    int r = 0, g = 0, b = 0;
+    const int cx = x * z.out / z.in, cy = y * z.out / z.in;
+    for (int j = 0; j < z.out; ++j) {
+        for (int i = 0; i < z.out; ++i) {
+            const Colour c = canvas.pixel(cx + i, cy + j);
+            r += RedOf(c);
+            g += GreenOf(c);
+            b += BlueOf(c);
+        }
+    }
+    const int n = z.out * z.out;
+    return qRgb(r / n, g / n, b / n) & 0xFFFFFF;
+}
+
+// The first pixel of shown (the view's pixels from at on) that is not what the view should
+// show of canvas, skipping those skip says; empty when there is none.
+std::string FirstWrongPixel(const QImage& shown, QPoint at, const Image& canvas, Zoom z,
+                            const std::function<bool(QPoint)>& skip = {}) {
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QPoint p = at + QPoint(x, y);
+            if (skip && skip(p)) continue;
+            const QRgb got = shown.pixel(x, y) & 0xFFFFFF,
+                       want = ViewPixel(canvas, z, p.x(), p.y());
+            if (got != want) {
+                return QString("view pixel (%1, %2): %3, not %4")
+                    .arg(p.x())
+                    .arg(p.y())
+                    .arg(got, 6, 16, QChar('0'))
+                    .arg(want, 6, 16, QChar('0'))
+                    .toStdString();
+            }
+        }
+    }
+    return {};
+}
+
+// Until the window has painted all it was asked to.
+void Painted() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The view's pixels as the window holds them now, over the part in sight: what its repaints
+// left there, where grab() would paint it all anew.
+QImage HeldPixels(MainWindow& w, const QRect& part) {
+    const QPoint corner = w.canvas()->mapTo(&w, part.topLeft());
+    return w.screen()
+        ->grabWindow(w.winId(), corner.x(), corner.y(), part.width(), part.height())
+        .toImage();
+}
+
+// At every level each view pixel of a busy picture shows the Canvas pixel under it, or the
+// average of the block under it, whatever part is repainted: the whole part in sight, and
+// parts that begin and end inside a zoomed pixel, one pixel wide or high among them. The
+// pane shows its image as it is.
+TEST(Zoom, EveryLevelShowsTheCanvasPixelsWhateverPartIsRepainted) {
+    InFreshFolder folder;
+    SaveBusyPicture();
+    Activated s;
+    MainWindow& w = *s.window;
+    CanvasView& view = *w.canvas();
+    for (int level = 0; level < static_cast<int>(kZoomLevels.size()); ++level) {
+        ZoomTo(w, level);
+        SCOPED_TRACE("zoom " + ZoomText(view.zoom()));
+        const QRect sight = view.visibleRegion().boundingRect();
+        const QPoint c = sight.topLeft();
+        const QRect parts[] = {sight, QRect(c + QPoint(5, 7), QSize(1, 30)),
+                               QRect(c + QPoint(3, 2), QSize(37, 1)),
+                               QRect(c + QPoint(13, 21), QSize(50, 41)),
+                               QRect(view.width() - 3, view.height() - 2, 3, 2)};
+        for (const QRect& part : parts) {
+            const QImage shown = view.grab(part).toImage();
+            ASSERT_EQ(shown.size(), part.size());
+            EXPECT_EQ(FirstWrongPixel(shown, part.topLeft(), w.state().canvas.image(), view.zoom()),
+                      "")
+                << "part " << part.x() << ", " << part.y() << " " << part.width() << " x "
+                << part.height();
+        }
+    }
+    QWidget* pane = w.previewPane();
+    const QImage shown = pane->grab().toImage();
+    const Image& image = w.state().previewPane;
+    const QRect inside = pane->contentsRect();
+    std::string wrong;
+    for (int y = 0; y < inside.height() && wrong.empty(); ++y) {
+        for (int x = 0; x < inside.width() && wrong.empty(); ++x) {
+            const Colour c = x < image.width() && y < image.height() ? image.pixel(x, y) : kBlack;
+            const QRgb want = qRgb(RedOf(c), GreenOf(c), BlueOf(c)) & 0xFFFFFF;
+            if ((shown.pixel(inside.topLeft() + QPoint(x, y)) & 0xFFFFFF) != want) {
+                wrong = "pane pixel " + std::to_string(x) + ", " + std::to_string(y);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, "");
+}
+
+// A floating block dragged at 1:1 and at 4x shows its Cells as they were before the lift, its
+// old place black, the rest of the picture untouched: in the pixels the window holds after the
+// drag's repaints, each of the old place and the new.
+TEST(Zoom, AFloatingBlockShowsItsCellsAtOneAndAtFourTimes) {
+    for (const int level : {kOneToOneLevel, kFour}) {
+        InFreshFolder folder;
+        SaveBusyPicture();
+        Activated s;
+        MainWindow& w = *s.window;
+        CanvasView& view = *w.canvas();
+        ZoomTo(w, level);
+        Painted();  // with the scroll bars the zoom brings
+        SCOPED_TRACE("zoom " + ZoomText(view.zoom()));
+        const QRect sight = view.visibleRegion().boundingRect();
+        const CellPos first =
+            CellUnderPointer(view.canvasPixelAt(sight.topLeft() + QPoint(1, 1)).x(),
+                             view.canvasPixelAt(sight.topLeft() + QPoint(1, 1)).y());
+        const auto at = [&](int x, int y) {
+            return ViewPixelOf(view, 8 * (first.x + x) + 4, 16 * (first.y + y) + 8);
+        };
+        Key(w, &view, QKeySequence(Qt::Key_S));
+        SendAt(&view, QEvent::MouseButtonPress, at(2, 2), Qt::LeftButton, Qt::LeftButton);
+        SendAt(&view, QEvent::MouseMove, at(5, 4), Qt::NoButton, Qt::LeftButton);
+        SendAt(&view, QEvent::MouseButtonRelease, at(5, 4), Qt::LeftButton, Qt::NoButton);
+        Painted();
+        const Image before = w.state().canvas.image();
+        // Lifted, then dragged a Cell right and down, in moves that each repaint two places.
+        SendAt(&view, QEvent::MouseButtonPress, at(3, 3), Qt::LeftButton, Qt::LeftButton);
+        SendAt(&view, QEvent::MouseMove, at(4, 3), Qt::NoButton, Qt::LeftButton);
+        Painted();
+        SendAt(&view, QEvent::MouseMove, at(4, 4), Qt::NoButton, Qt::LeftButton);
+        Painted();
+        SendAt(&view, QEvent::MouseButtonRelease, at(4, 4), Qt::LeftButton, Qt::NoButton);
+        Painted();
+        ASSERT_TRUE(w.session().floating());
+        // In Canvas pixels: the old place, the new one and its outline (two pixels inside).
+        const QRect old(8 * (first.x + 2), 16 * (first.y + 2), 8 * 4, 16 * 3);
+        const QRect now = old.translated(8, 16);
+        const QRect outlined = now.adjusted(2, 2, -2, -2);
+        const QRect part =
+            sight.intersected(QRect(ViewPixelOf(view, old.left() - 8, old.top() - 16),
+                                    ViewPixelOf(view, now.right() + 9, now.bottom() + 17)));
+        const QImage held = HeldPixels(w, part);
+        std::string wrong;
+        for (int y = 0; y < held.height() && wrong.empty(); ++y) {
+            for (int x = 0; x < held.width() && wrong.empty(); ++x) {
+                const QPoint v = part.topLeft() + QPoint(x, y);
+                const QPoint c = view.canvasPixelAt(v);
+                if (now.contains(c) && !outlined.contains(c)) continue;  // the dashed outline
+                QRgb want = ViewPixel(before, view.zoom(), v.x(), v.y());
+                if (outlined.contains(c)) {
+                    const Colour was = before.pixel(c.x() - 8, c.y() - 16);
+                    want = qRgb(RedOf(was), GreenOf(was), BlueOf(was)) & 0xFFFFFF;
+                } else if (old.contains(c)) {
+                    want = 0;
+                }
+                const QRgb got = held.pixel(x, y) & 0xFFFFFF;
+                if (got != want) {
+                    wrong = QString("view pixel (%1, %2): %3, not %4")
+                                .arg(v.x())
+                                .arg(v.y())
+                                .arg(got, 6, 16, QChar('0'))
+                                .arg(want, 6, 16, QChar('0'))
+                                .toStdString();
+                }
+            }
+        }
+        EXPECT_EQ(wrong, "");
+    }
+}
+
+// During a gradient's drag at 4x the window holds the tiles of the Steps it will lay, after
+// moves that change a part of them, one back to the Cell of the press (which shows none of
+// them) and one outside the selection: at the release the Canvas shows those Steps, pixel for
+// pixel, outside the line and the selection's outline, and beyond the selection the picture
+// as it was. A repaint of all in sight during the drag shows the same.
+TEST(Zoom, AGradientDragAtFourTimesShowsTheStepsItLays) {
+    InFreshFolder folder;
+    SaveBusyPicture();
+    Activated s;
+    MainWindow& w = *s.window;
+    CanvasView& view = *w.canvas();
+    ZoomTo(w, kFour);
+    Painted();  // with the scroll bars the zoom brings
+    const QRect sight = view.visibleRegion().boundingRect();
+    const QPoint corner = view.canvasPixelAt(sight.topLeft() + QPoint(1, 1));
+    const CellPos first = CellUnderPointer(corner.x(), corner.y());
+    const auto at = [&](int x, int y) {
+        return ViewPixelOf(view, 8 * (first.x + x) + 4, 16 * (first.y + y) + 8);
+    };
+    Key(w, &view, QKeySequence(Qt::Key_S));
+    SendAt(&view, QEvent::MouseButtonPress, at(1, 1), Qt::LeftButton, Qt::LeftButton);
+    SendAt(&view, QEvent::MouseMove, at(12, 8), Qt::NoButton, Qt::LeftButton);
+    SendAt(&view, QEvent::MouseButtonRelease, at(12, 8), Qt::LeftButton, Qt::NoButton);
+    Key(w, &view, QKeySequence(Qt::Key_G));
+    Painted();
+    const Image before = w.state().canvas.image();
+    const QRect selection(8 * (first.x + 1), 16 * (first.y + 1), 8 * 12, 16 * 8);
+    // The line from the press's Cell to the pointer's, and the selection's outline. A line of
+    // no length Qt draws wider, zoomed: a bar of 12 Canvas pixels.
+    const auto skip = [&](int x, int y) {
+        const int more = x == 3 && y == 3 ? 6 : 2;
+        const QRect line = QRect(QPoint(8 * (first.x + 3) + 4, 16 * (first.y + 3) + 8),
+                                 QPoint(8 * (first.x + x) + 4, 16 * (first.y + y) + 8))
+                               .normalized()
+                               .adjusted(-more, -more, more, more);
+        return [&view, line, &selection](QPoint v) {
+            const QPoint c = view.canvasPixelAt(v);
+            return line.contains(c) ||
+                   (selection.contains(c) && !selection.adjusted(2, 2, -2, -2).contains(c));
+        };
+    };
+    const Zoom four = kZoomLevels[kFour];
+    SendAt(&view, QEvent::MouseButtonPress, at(3, 3), Qt::LeftButton, Qt::LeftButton);
+    for (const QPoint to : {at(6, 4), at(3, 3)}) {
+        SendAt(&view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        Painted();
+    }
+    EXPECT_EQ(FirstWrongPixel(HeldPixels(w, sight), sight.topLeft(), before, four, skip(3, 3)), "")
+        << "back at the press";
+    for (const QPoint to : {at(8, 6), at(16, 5), at(9, 6)}) {
+        SendAt(&view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        Painted();
+    }
+    const QImage held = HeldPixels(w, sight);
+    const QImage repainted = view.grab(sight).toImage();
+    SendAt(&view, QEvent::MouseButtonRelease, at(9, 6), Qt::LeftButton, Qt::NoButton);
+    const Image& laid = w.state().canvas.image();
+    ASSERT_NE(laid, before);  // the gradient was laid
+    EXPECT_EQ(FirstWrongPixel(held, sight.topLeft(), laid, four, skip(9, 6)), "");
+    EXPECT_EQ(FirstWrongPixel(repainted, sight.topLeft(), laid, four, skip(9, 6)), "");
 }
 
 // A press on the pane puts the row under it in the middle of the view; the drag goes on with

@@ -27,8 +27,10 @@ wait_until() {
 start_server() {
   rm -f display.txt
   # The server picks a free display and writes its number once it takes connections.
-  # -br: a black screen, so that where the program has not drawn is black too.
-  Xvfb -displayfd 3 -noreset -br -screen 0 1280x1024x24 -nolisten tcp 3>display.txt \
+  # -br: a black screen, so that where the program has not drawn is black too. With
+  # $frame_buffer a folder, the screen is also kept there as an XWD file, Xvfb_screen0.
+  Xvfb -displayfd 3 -noreset -br -screen 0 1280x1024x24 -nolisten tcp \
+    ${frame_buffer:+-fbdir "$frame_buffer"} 3>display.txt \
     2>xvfb.err &
   xpid=$!
   if ! wait_until [ -s display.txt ]; then

@@ -83,6 +83,31 @@ TEST(Zoom, RunsBothWays) {
     EXPECT_EQ(CanvasRunOf(5, 4, kTwice), PixelRun{});  // nothing covers nothing
 }
 
+// A display that scales: the whole factor for its ratio, and each level in its pixels, a
+// whole multiple or fraction that never shows the Canvas larger than the ratio would.
+TEST(Zoom, WholeDevicePixelsOnADisplayThatScales) {
+    const std::pair<double, int> factors[] = {{1.0, 1},  {1.25, 1}, {1.5, 1},
+                                              {1.75, 1}, {2.0, 2},  {192.0 / 96 - 1e-12, 2},
+                                              {2.5, 2},  {3.0, 3},  {0.75, 1}};
+    for (const auto& [ratio, factor] : factors) EXPECT_EQ(WholePixelFactor(ratio), factor) << ratio;
+    struct Case {
+        Zoom zoom;
+        int factor;
+        Zoom device;
+    } cases[] = {{kQuarter, 1, kQuarter}, {kOne, 1, kOne},     {kFour, 1, kFour},
+                 {kQuarter, 2, kHalf},    {kHalf, 2, kOne},    {kOne, 2, kTwice},
+                 {kThrice, 2, {6, 1}},    {kHalf, 3, kOne},    {kQuarter, 3, kHalf},
+                 {kHalf, 5, kTwice},      {kQuarter, 4, kOne}, {kQuarter, 6, kOne}};
+    for (const Case& c : cases) {
+        const Zoom device = DeviceZoom(c.zoom, c.factor);
+        EXPECT_EQ(device, c.device) << ZoomText(c.zoom) << " times " << c.factor;
+        EXPECT_TRUE(device.in == 1 || device.out == 1);
+        EXPECT_LE(device.in * c.zoom.out, c.zoom.in * c.factor * device.out);
+        // The Canvas stays whole device pixels at the new level too.
+        EXPECT_EQ(ViewLength(kCanvasWidth, device) * device.out, kCanvasWidth * device.in);
+    }
+}
+
 // Zoomed out a block of pixels shows as the average of its channels, so a medium shade of
 // black on white reads as grey.
 TEST(AverageBlocks, EachBlockIsItsAverage) {
