@@ -1,6 +1,8 @@
 // The Windows side of what ends karvo-export: a console's Ctrl+C, Ctrl+Break and close
-// (SetConsoleCtrlHandler) remove the temporaries being written, then end the run as the
-// system does; a reader gone away is a failed write (ERROR_NO_DATA), no signal to ignore.
+// (SetConsoleCtrlHandler) remove the temporaries being written, then end the run at once with
+// the status Windows's own handler gives (STATUS_CONTROL_C_EXIT; wine 8's gives 0), running
+// no clean-up in a process whose other threads stopped anywhere; a reader gone away is a
+// failed write (ERROR_NO_DATA), no signal to ignore.
 #include <windows.h>
 
 #include "cli/interrupts.h"
@@ -17,11 +19,12 @@ BOOL WINAPI OnConsoleEnd(DWORD event) {
         case CTRL_LOGOFF_EVENT:
         case CTRL_SHUTDOWN_EVENT:
             windows::RemoveTemporariesNow();
-            break;
+            TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+            return TRUE;
         default:
             break;
     }
-    return FALSE;  // the system's own handler ends the process
+    return FALSE;
 }
 
 }  // namespace
