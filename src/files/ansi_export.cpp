@@ -1,6 +1,6 @@
 #include "files/ansi_export.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "files/atomic_file.h"
 #include "files/cp437.h"
@@ -60,7 +60,25 @@ int AnsiNumber(const AnsiColourTable& table, Colour colour) {
     return number;
 }
 
-AnsiCellEncoder::AnsiCellEncoder(const AnsiColourTable& table) : table_(table) {
+AnsiCellEncoder::AnsiCellEncoder(const AnsiColourTable& table) {
+    // Over all odd multipliers two colours share a slot for at most 2 in 256 of them
+    // (multiply-shift hashing), so on average fewer than one of the 120 pairs of 16 colours
+    // does, and some multiplier keeps every pair apart. The steps go through every odd number,
+    // so the search ends whatever the colours; for the Palette's it ends at the first.
+    for (std::uint32_t multiplier = 0x9E3779B1u;; multiplier += 0x3C6EF372u) {
+        slots_.fill(Slot{});
+        bool apart = true;
+        for (std::size_t n = 0; n < table.size() && apart; ++n) {
+            Slot& slot = slots_[SlotOf(table[n], multiplier)];
+            apart = slot.number < 0 || slot.colour == table[n];
+            // A colour twice in the table: the last entry, as AnsiNumber has it.
+            slot = {table[n], static_cast<int>(n)};
+        }
+        if (apart) {
+            multiplier_ = multiplier;
+            break;
+        }
+    }
     for (int background = -1; background < 16; ++background) {
         for (int foreground = -1; foreground < 16; ++foreground) {
             for (int level = 0; level < static_cast<int>(kLevels); ++level) {
@@ -69,12 +87,6 @@ AnsiCellEncoder::AnsiCellEncoder(const AnsiColourTable& table) : table_(table) {
             }
         }
     }
-}
-
-const AnsiCellCode& AnsiCellEncoder::code(const Cell& cell) const {
-    const StepColours pair = ColoursOfCell(cell);
-    return codes_[Index(AnsiNumber(table_, pair.first), AnsiNumber(table_, pair.second),
-                        LevelOf(cell.step))];
 }
 
 AnsiCellCode MakeAnsiCellCode(const Cell& cell, const AnsiColourTable& table) {
@@ -88,8 +100,8 @@ std::vector<std::uint8_t> EncodeAnsi(const Picture& picture, const Palette& pale
     std::uint8_t* out = bytes.data();
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < kVisibleColumns; ++x, out += kAnsiCellBytes) {
-            const AnsiCellCode& code = encoder.code(picture.at(x, y));
-            std::copy(code.begin(), code.end(), out);
+            // memcpy of a size known here is a few moves; std::copy became a call per Cell.
+            std::memcpy(out, encoder.code(picture.at(x, y)).data(), kAnsiCellBytes);
         }
     }
     return bytes;

@@ -12,6 +12,7 @@
 #include "files/sauce.h"
 #include "model/cell.h"
 #include "model/palette.h"
+#include "model/step.h"
 
 namespace karvo {
 
@@ -29,11 +30,16 @@ AnsiColourTable MakeAnsiColourTable(const Palette& palette);
 int AnsiNumber(const AnsiColourTable& table, Colour colour);
 
 // Turns Cells into their codes. Made once per export: the code of every pair of colour
-// numbers (-1 included) and every Level is made in advance.
+// numbers (-1 included) and every Level is made in advance, and a table of slots that gives
+// each colour of the table its number at one look (AnsiNumber's sixteen compares, for both
+// colours of every Cell, were most of the export's time).
 class AnsiCellEncoder {
   public:
     explicit AnsiCellEncoder(const AnsiColourTable& table);
-    const AnsiCellCode& code(const Cell& cell) const;
+    const AnsiCellCode& code(const Cell& cell) const {
+        const StepColours pair = ColoursOfCell(cell);
+        return codes_[Index(number(pair.first), number(pair.second), LevelOf(cell.step))];
+    }
 
   private:
     static constexpr std::size_t kNumbers = 17;  // -1 (not in the table) and 0..15
@@ -44,9 +50,25 @@ class AnsiCellEncoder {
                    kLevels +
                static_cast<std::size_t>(level);
     }
+    // The top byte of the colour times an odd multiplier that the constructor picks so that
+    // no two colours of the table share a slot.
+    static std::size_t SlotOf(Colour colour, std::uint32_t multiplier) {
+        return static_cast<std::uint32_t>(colour * multiplier) >> 24;
+    }
+    // AnsiNumber's answer: a slot without a colour of the table has number -1, and a colour
+    // not in the table finds either such a slot or one holding another colour.
+    int number(Colour colour) const {
+        const Slot& slot = slots_[SlotOf(colour, multiplier_)];
+        return slot.colour == colour ? slot.number : -1;
+    }
 
-    AnsiColourTable table_;
+    struct Slot {
+        Colour colour = 0;
+        int number = -1;
+    };
     std::array<AnsiCellCode, kNumbers * kNumbers * kLevels> codes_{};
+    std::array<Slot, 256> slots_{};
+    std::uint32_t multiplier_ = 1;
 };
 
 AnsiCellCode MakeAnsiCellCode(const Cell& cell, const AnsiColourTable& table);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include "files/cp437.h"
@@ -76,6 +77,49 @@ TEST(AnsiCellCode, WorkedExamples) {
           0x00}},
     };
     for (const Case& c : cases) EXPECT_EQ(Code(c.cell), c.bytes) << "step " << c.cell.step;
+}
+
+// The colour numbers a code stands for; -1, a colour not in the table, reads as 15.
+std::pair<int, int> NumbersIn(const AnsiCellCode& code) {
+    const bool brightBack = code[4] != ' ', brightFore = code[6] == '1';
+    return {code[9] - '0' + 8 * brightBack, code[12] - '0' + 8 * brightFore};
+}
+
+// The encoder finds a colour's number in slots of its own: for every pair of colours, in the
+// table or not, its code stands for AnsiNumber's two numbers, on tables whose colours differ
+// only in a few bits, repeat, or are random.
+TEST(AnsiCellEncoder, GivesEachColourTheNumberOfTheTable) {
+    std::vector<AnsiColourTable> tables = {MakeAnsiColourTable(kPalette)};
+    AnsiColourTable small{}, high{}, repeated = MakeAnsiColourTable(kPalette);
+    for (std::size_t n = 0; n < 16; ++n) {
+        small[n] = static_cast<Colour>(n);
+        high[n] = static_cast<Colour>(n) << 28;
+    }
+    repeated[9] = repeated[2];
+    repeated[15] = repeated[0];
+    tables.insert(tables.end(), {small, high, repeated, AnsiColourTable{}});
+    std::mt19937 random(17);
+    for (int t = 0; t < 20; ++t) {
+        AnsiColourTable table;
+        for (Colour& c : table) c = static_cast<Colour>(random()) & (t % 2 ? 0xFFFFFFu : ~0u);
+        tables.push_back(table);
+    }
+    for (const AnsiColourTable& table : tables) {
+        const AnsiCellEncoder encoder(table);
+        std::vector<Colour> colours(table.begin(), table.end());
+        for (const Colour c : table) colours.insert(colours.end(), {c ^ 1, c + (1u << 24)});
+        colours.insert(colours.end(), {0x123456, 0xFFFFFFFF, 0x80000000});
+        for (const Colour back : colours) {
+            for (const Colour fore : colours) {
+                const Cell cell{0, static_cast<std::int32_t>(back), static_cast<std::int32_t>(fore),
+                                0, 0};
+                ASSERT_EQ(NumbersIn(encoder.code(cell)),
+                          std::pair(AnsiNumber(table, back) & 15, AnsiNumber(table, fore) & 15))
+                    << std::hex << back << " " << fore << " in table " << std::dec
+                    << (&table - tables.data());
+            }
+        }
+    }
 }
 
 TEST(AnsiExport, WholeFileRowByRowWithoutSeparators) {
