@@ -499,9 +499,19 @@ void CanvasScaler::finish(int outRow) {
     std::uint8_t* dst = out_.data() + static_cast<std::size_t>(outRow) * kCanvasPixelsWide * 3;
     if (!open_.empty()) {
         const std::vector<std::uint64_t>& sums = open_.front();
-        for (int k = 0; k < kCanvasPixelsWide * 3; ++k) {
-            dst[k] = static_cast<std::uint8_t>((sums[static_cast<std::size_t>(k)] + total / 2) /
-                                               total);
+        if (total <= std::numeric_limits<std::uint32_t>::max() / 256) {
+            // A sum is at most 255 x total, so for all but the largest images the rounded
+            // quotient fits 32 bits, whose division takes a fraction of a 64-bit one's time.
+            const auto total32 = static_cast<std::uint32_t>(total);
+            for (int k = 0; k < kCanvasPixelsWide * 3; ++k) {
+                const auto sum = static_cast<std::uint32_t>(sums[static_cast<std::size_t>(k)]);
+                dst[k] = static_cast<std::uint8_t>((sum + total32 / 2) / total32);
+            }
+        } else {
+            for (int k = 0; k < kCanvasPixelsWide * 3; ++k) {
+                dst[k] = static_cast<std::uint8_t>((sums[static_cast<std::size_t>(k)] + total / 2) /
+                                                   total);
+            }
         }
         open_.erase(open_.begin());
     }

@@ -129,6 +129,12 @@ void PlaceRow(const State& s, const std::uint8_t* src, int channels, int sy, int
     const int w = s.sourceWidth, h = s.sourceHeight;
     const std::ptrdiff_t bytes = pixels == ImagePixels::Rgb ? 3 : 4;
     const int o = s.orientation;
+    if (o == 1 && channels == 3 && pixels == ImagePixels::Rgb) {
+        // Most files: the row as it is, at one copy instead of a turn per pixel (a 1280 x
+        // 1280 JPEG's rows took 4 ms that way).
+        if (sy < rows) std::memcpy(dest + stride * sy, src, static_cast<std::size_t>(w) * 3);
+        return;
+    }
     for (int sx = 0; sx < w; ++sx, src += channels) {
         int ox = sx, oy = sy;
         switch (o) {

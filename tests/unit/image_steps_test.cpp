@@ -161,6 +161,30 @@ TEST(ScaleToCanvas, AVeryTallImageKeepsOnlyItsTopThousandRows) {
     EXPECT_EQ(At(scaled, 639, 15999), 0x00FF00u);
 }
 
+// Rows handed to the scaler one at a time, each the same row.
+std::vector<std::uint8_t> ScaleRows(int width, int height, const std::vector<std::uint8_t>& row) {
+    CanvasScaler scaler(width, FitImage(width, height));
+    for (int y = 0; y < height; ++y) scaler.addRow(row.data());
+    return scaler.take();
+}
+
+// A scaled pixel's sum is at most 255 x the source pixels kept, past 32 bits from about
+// 4101 x 4101 on: the average is the same on both sides of where its division widens.
+TEST(ScaleToCanvas, TheAverageHoldsWhereTheSumsOutgrow32Bits) {
+    std::vector<std::uint8_t> flat;
+    for (int x = 0; x < 4101; ++x) flat.insert(flat.end(), {255, 128, 1});
+    const auto large = ScaleRows(4101, 4101, flat);
+    ASSERT_EQ(large.size(), std::size_t{640} * 640 * 3);
+    for (int y = 0; y < 640; y += 7) {
+        for (int x = 0; x < 640; x += 11)
+            ASSERT_EQ(At(large, x, y), PackColour(255, 128, 1)) << x << ", " << y;
+    }
+    std::vector<std::uint8_t> varied(4096 * 3);
+    for (std::size_t i = 0; i < varied.size(); ++i) varied[i] = static_cast<std::uint8_t>(i * 7);
+    // 4096 x 4095 and 4096 x 4096: the same spans across, every row alike, on either side.
+    EXPECT_EQ(ScaleRows(4096, 4095, varied), ScaleRows(4096, 4096, varied));
+}
+
 TEST(ImageToSteps, APaletteColourBecomesSolidCellsOfIt) {
     for (int i = 0; i < kPaletteSize; ++i) {
         const Pixels flat = Make(3, [&](int, int) { return kPalette[i]; });
