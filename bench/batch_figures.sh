@@ -34,9 +34,9 @@ for format in png ans; do
   ratio=$(echo "scale=2; $a / $b" | bc)
   if [ $format = png ]; then
     verdict=$([ "$(echo "$ratio >= 1.8" | bc)" = 1 ] && echo met || echo MISSED)
-    printf '20 busy pictures to PNG: -j 1 %.2f s, -j 2 %.2f s: %s x as fast (target >= 1.8 x) %s\n' "$a" "$b" "$ratio" "$verdict"
+    printf '20 busy pictures to PNG: -j 1 %.2f s, -j 2 %.2f s: %.2f x as fast (target >= 1.8 x) %s\n' "$a" "$b" "$ratio" "$verdict"
   else
-    printf '20 busy pictures to ANSI: -j 1 %.3f s, -j 2 %.3f s: %s x as fast (reported)\n' "$a" "$b" "$ratio"
+    printf '20 busy pictures to ANSI: -j 1 %.3f s, -j 2 %.3f s: %.2f x as fast (reported)\n' "$a" "$b" "$ratio"
   fi
 done
 
@@ -59,5 +59,5 @@ small=$(per_input 100)
 large=$(per_input 10000)
 ratio=$(echo "scale=2; $large / $small" | bc)
 verdict=$([ "$(echo "$ratio <= 1.5" | bc)" = 1 ] && echo met || echo MISSED)
-printf 'time per input: %.2f ms at 100 inputs, %.2f ms at 10,000: %s x (target <= 1.5 x) %s\n' \
+printf 'time per input: %.2f ms at 100 inputs, %.2f ms at 10,000: %.2f x (target <= 1.5 x) %s\n' \
   "$(echo "$small * 1000" | bc)" "$(echo "$large * 1000" | bc)" "$ratio" "$verdict"
