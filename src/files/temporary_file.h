@@ -14,11 +14,25 @@
 
 namespace karvo {
 
-// A temporary's name beside the final one, the same on every system: six letters after it.
+// A temporary's name beside the final one, the same on every system: a dot and six letters
+// after it, the final name's last part cut (at a whole UTF-8 character) where they would take
+// it past the 255 bytes a name may have.
 inline std::string TemporaryNameBeside(const std::string& finalName, std::mt19937& random) {
     static constexpr char kLetters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name = finalName + ".";
+    constexpr std::size_t kLongestName = 255, kAdded = 7;
+#ifdef _WIN32
+    const std::size_t slash = finalName.find_last_of("/\\");
+#else
+    const std::size_t slash = finalName.rfind('/');
+#endif
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t end = finalName.size();
+    if (end - start > kLongestName - kAdded) {
+        end = start + (kLongestName - kAdded);
+        while (end > start && (static_cast<unsigned char>(finalName[end]) & 0xC0) == 0x80) --end;
+    }
+    std::string name = finalName.substr(0, end) + ".";
     for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
     return name;
 }

@@ -122,6 +122,29 @@ TEST(ProjectFile, FailedSavesLeaveTheOldFileAndNoTemporary) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"taken.ast"});
 }
 
+// A name as long as the system allows (255 bytes) saves, and saves again over itself: the
+// temporary beside it must fit the same limit, its name cut at a whole character.
+TEST(ProjectFile, NamesAsLongAsTheSystemAllowsSave) {
+    TempDir dir;
+    std::vector<std::string> names;
+    for (const std::size_t length : {248u, 249u, 255u}) {
+        names.push_back(std::string(length - 4, 'a') + ".ast");
+    }
+    std::string accents;
+    while (accents.size() < 250) accents += "\xC3\xA9";  // é, two bytes
+    names.push_back(accents + ".ast");
+    for (const std::string& name : names) {
+        for (const unsigned seed : {21u, 22u}) {
+            const auto picture = RandomPicture(seed);
+            const FileOutcome saved = SaveProject(dir.file(name), *picture);
+            ASSERT_TRUE(saved.ok) << name.size() << " bytes: " << saved.reason;
+            EXPECT_EQ(ReadBytes(dir.file(name)), EncodeProject(*picture)) << name.size();
+        }
+        EXPECT_EQ(dir.names(), std::vector<std::string>{name}) << name.size();
+        fs::remove(dir.file(name));
+    }
+}
+
 TEST(ProjectFile, AFullDiskKeepsTheOldFile) {
     test::SmallDisk disk(2048);  // room for one project file, not for two
     if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
