@@ -130,9 +130,12 @@ TEST(ProjectFile, NamesAsLongAsTheSystemAllowsSave) {
     for (const std::size_t length : {248u, 249u, 255u}) {
         names.push_back(std::string(length - 4, 'a') + ".ast");
     }
+#ifndef _WIN32
+    // Linux counts a name's limit in bytes, so the cut must not split a character.
     std::string accents;
     while (accents.size() < 250) accents += "\xC3\xA9";  // é, two bytes
     names.push_back(accents + ".ast");
+#endif
     for (const std::string& name : names) {
         for (const unsigned seed : {21u, 22u}) {
             const auto picture = RandomPicture(seed);
