@@ -8,6 +8,7 @@ set -u
 karvo=$(realpath "$1")
 make_pictures=$(realpath "$2")
 shots=${DRAG_SHOTS:+$(realpath -m "$DRAG_SHOTS")}
+here=$(dirname "$(realpath "$0")")
 dir=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
@@ -17,11 +18,9 @@ rm -f ./*.rgb untouched.ast
 pid=""
 moves=2000
 
-# Waits until the command succeeds, a minute at most.
-wait_until() {
-  for _ in $(seq 600); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+# wait_until, the smoke tests' wait for a condition (a minute its bound).
+# shellcheck source=../tests/smoke/session.sh
+. "$here/../tests/smoke/session.sh"
 shown() { win=$(xdotool search --all --onlyvisible --pid "$pid" --name "^KARVO:" | head -1); [ -n "$win" ]; }
 shown_or_ended() { shown || ! kill -0 "$pid" 2>/dev/null; }
 
@@ -69,7 +68,7 @@ start() {
     wait_until shown_or_ended
     shown && break
     wait "$pid" 2>/dev/null
-    sleep 0.5
+    wait_until xdotool getdisplaygeometry >/dev/null 2>&1  # the server takes connections again
   done
   shown || { echo "no window:"; cat karvo.err; exit 1; }
   xdotool windowraise "$win" windowfocus --sync "$win"
