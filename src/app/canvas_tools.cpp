@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 #include "app/painting.h"
 #include "engine/fill.h"
@@ -136,24 +137,42 @@ class GradientTool : public CanvasTool {
                                  in.shift ? GradientShape::Radial : GradientShape::Linear,
                                  host.smoothing()};
             area_ = GradientArea(s.picture, in.cell, host.selection());
+            indexRows();
             steps_.clear();
             host.showCoordinates(CoordinatesText(drag_.button, in.cell));
         } else if (in.type == EventType::PointerMoved && active_ && !(in.cell == drag_.to)) {
             // The line where it was and where it goes, and the Cells whose Step changes: most
             // keep theirs, clamped before A or beyond B.
-            QRect changed = lineBounds();
+            host.overlayChanged(lineBounds());
             const std::vector<CellStep> before = std::move(steps_);
             drag_.to = in.cell;
             steps_ = GradientSteps(area_.cells, drag_);
-            changed |= lineBounds();
+            host.overlayChanged(lineBounds());
             if (before.size() != steps_.size()) {
-                changed |= CanvasRectOf(area_.bounds);
+                host.overlayChanged(CanvasRectOf(area_.bounds));
             } else {
+                // A zoomed-in view copies a tile to every Cell it repaints, so rather than
+                // their bounding box, bands of rows of Cells, each from its first changed Cell
+                // to its last; a few bands, since each rectangle costs the view a paint.
+                constexpr int kBands = 16;
+                const int rows = HeightOf(area_.bounds);
+                const int perBand = (rows + kBands - 1) / kBands;
+                std::array<CellSpan, kBands> bands;
+                bands.fill(kNoCells);
                 for (std::size_t i = 0; i < steps_.size(); ++i) {
-                    if (before[i].step != steps_[i].step) changed |= CellRect(steps_[i].cell);
+                    if (before[i].step == steps_[i].step) continue;
+                    const CellPos c = steps_[i].cell;
+                    CellSpan& band =
+                        bands[static_cast<std::size_t>((c.y - area_.bounds.top) / perBand)];
+                    band = IsEmpty(band)
+                               ? CellSpan{c.x, c.y, c.x, c.y}
+                               : CellSpan{std::min(band.left, c.x), std::min(band.top, c.y),
+                                          std::max(band.right, c.x), std::max(band.bottom, c.y)};
+                }
+                for (const CellSpan& band : bands) {
+                    if (!IsEmpty(band)) host.overlayChanged(CanvasRectOf(band));
                 }
             }
-            host.overlayChanged(changed);
             host.showCoordinates(CoordinatesText(drag_.button, in.cell));
         }
         if (!in.anyHeld() && active_) {
@@ -192,24 +211,38 @@ class GradientTool : public CanvasTool {
     void paintOver(const ToolHost& host, QPainter& painter, const QRect& exposed) const override {
         if (!active_) return;
         const ShadingState& s = host.shading();
-        // Each Step's tile is made once a paint, zoomed in by a whole factor as the view's
-        // pixels are, and copied to its Cells: Qt's scaling of every tile would take most of
-        // a move's time.
+        // Each Step's tile is made once for the view's whole factor and the Ramp, zoomed in
+        // as the view's pixels are, and copied to its Cells: Qt's scaling of every tile would
+        // take most of a move's time.
         const qreal scale = painter.deviceTransform().m11();
         const int factor = scale > 1 && scale == std::floor(scale) ? static_cast<int>(scale) : 1;
-        std::array<QImage, kStepCount> tiles;
+        if (factor != tilesFactor_ || !(s.tileTable.ramp == tilesRamp_)) {
+            tiles_ = {};
+            tilesFactor_ = factor;
+            tilesRamp_ = s.tileTable.ramp;
+        }
         painter.save();
         painter.scale(1.0 / factor, 1.0 / factor);
-        for (const CellStep& cs : steps_) {
-            const QRect place = CellRect(cs.cell);
-            if (!place.intersects(exposed)) continue;
-            QImage& tile = tiles[static_cast<std::size_t>(cs.step)];
-            if (tile.isNull()) {
-                tile = Rgb32Copy(s.tileTable.tiles[static_cast<std::size_t>(cs.step)], factor);
+        const QRect cells = CanvasRectOf(area_.bounds).intersected(exposed);
+        const int firstRow = cells.top() / kTileHeight, lastRow = cells.bottom() / kTileHeight;
+        const int firstColumn = cells.left() / kTileWidth, lastColumn = cells.right() / kTileWidth;
+        for (int y = firstRow; !cells.isEmpty() && y <= lastRow && !steps_.empty(); ++y) {
+            const auto row = rowSpan(y);
+            const auto from =
+                std::lower_bound(row.begin(), row.end(), firstColumn,
+                                 [&](std::size_t i, int x) { return area_.cells[i].x < x; });
+            for (auto at = from; at != row.end() && area_.cells[*at].x <= lastColumn; ++at) {
+                const CellStep& cs = steps_[*at];
+                const QRect place = CellRect(cs.cell);
+                QImage& tile = tiles_[static_cast<std::size_t>(cs.step)];
+                if (tile.isNull()) {
+                    tile = Rgb32Copy(s.tileTable.tiles[static_cast<std::size_t>(cs.step)], factor);
+                }
+                painter.drawImage(place.topLeft() * factor, tile);
             }
-            painter.drawImage(place.topLeft() * factor, tile);
         }
         painter.restore();
+        if (!lineBounds().intersects(exposed)) return;
         painter.setPen(QPen(Qt::black, 3));
         painter.drawLine(CellCentre(drag_.from), CellCentre(drag_.to));
         painter.setPen(QPen(Qt::white, 1));
@@ -228,10 +261,36 @@ class GradientTool : public CanvasTool {
             .normalized()
             .adjusted(-2, -2, 2, 2);
     }
+    // The area's Cells by row, each row in order of x, so that a paint visits only the Cells
+    // it exposes (an area can be the whole picture, a paint one rectangle of a few Cells).
+    void indexRows() {
+        byRow_.resize(area_.cells.size());
+        for (std::size_t i = 0; i < byRow_.size(); ++i) byRow_[i] = i;
+        std::sort(byRow_.begin(), byRow_.end(), [&](std::size_t a, std::size_t b) {
+            const CellPos p = area_.cells[a], q = area_.cells[b];
+            return p.y != q.y ? p.y < q.y : p.x < q.x;
+        });
+        rowStarts_.assign(static_cast<std::size_t>(std::max(0, HeightOf(area_.bounds))) + 1, 0);
+        for (const CellPos& c : area_.cells) {
+            ++rowStarts_[static_cast<std::size_t>(c.y - area_.bounds.top) + 1];
+        }
+        for (std::size_t y = 1; y < rowStarts_.size(); ++y) rowStarts_[y] += rowStarts_[y - 1];
+    }
+    std::span<const std::size_t> rowSpan(int y) const {
+        const int r = y - area_.bounds.top;
+        if (r < 0 || r + 1 >= static_cast<int>(rowStarts_.size())) return {};
+        const auto r0 = static_cast<std::size_t>(r);
+        return std::span(byRow_).subspan(rowStarts_[r0], rowStarts_[r0 + 1] - rowStarts_[r0]);
+    }
     bool active_ = false;
     GradientDrag drag_;
     Region area_;
-    std::vector<CellStep> steps_;
+    std::vector<CellStep> steps_;  // in the area's order, when not empty
+    std::vector<std::size_t> byRow_;
+    std::vector<std::size_t> rowStarts_;  // byRow_'s first index of each row of the bounds
+    mutable std::array<QImage, kStepCount> tiles_;  // made as the paints need them
+    mutable int tilesFactor_ = 0;
+    mutable Ramp tilesRamp_;
 };
 
 class FloatTool : public CanvasTool {

@@ -48,11 +48,17 @@ void PaintOutline(QPainter& painter, const QRect& rect) {
     // Rings of whole pixels, filled rather than stroked, so that a zoomed view scales them as
     // it scales the pixels under them; zoomed out, a ring stays one pixel of the display wide.
     const qreal width = std::max<qreal>(1.0, 1.0 / painter.deviceTransform().m11());
+    // A view repaints a drag's changes in several small parts: a side none of them touches
+    // costs nothing.
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+    const auto fill = [&](const QRectF& r, const QColor& colour) {
+        if (clip.isEmpty() || clip.intersects(r)) painter.fillRect(r, colour);
+    };
     const auto ring = [&](const QRectF& r, const QColor& colour) {
-        painter.fillRect(QRectF(r.left(), r.top(), r.width(), width), colour);
-        painter.fillRect(QRectF(r.left(), r.bottom() - width, r.width(), width), colour);
-        painter.fillRect(QRectF(r.left(), r.top(), width, r.height()), colour);
-        painter.fillRect(QRectF(r.right() - width, r.top(), width, r.height()), colour);
+        fill(QRectF(r.left(), r.top(), r.width(), width), colour);
+        fill(QRectF(r.left(), r.bottom() - width, r.width(), width), colour);
+        fill(QRectF(r.left(), r.top(), width, r.height()), colour);
+        fill(QRectF(r.right() - width, r.top(), width, r.height()), colour);
     };
     const QRectF outer(rect);
     ring(outer, Qt::black);
