@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
@@ -89,6 +92,58 @@ class SpaceBarWatch : public QObject {
     bool down_ = false;
 };
 
+// While a pointer button is held the window paints at most once a frame of its screen: a
+// pointer moves more often than a display shows, and a paint with its hand-over to the display
+// costs more than the move. What waits is painted at the frame's end, or at once on a release.
+class FramePacer : public QObject {
+  public:
+    explicit FramePacer(QWidget* window) : QObject(window), window_(window) {
+        timer_.setSingleShot(true);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { paintNow(); });
+        clock_.start();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            paintNow();
+            return false;
+        }
+        if (watched != window_ || event->type() != QEvent::UpdateRequest) return false;
+        const qint64 now = clock_.nsecsElapsed();
+        const qint64 wait = last_ + frameNs() - now;
+        if (QGuiApplication::mouseButtons() != Qt::NoButton && wait > 0) {
+            // The window's repaint manager keeps the region until the request made later.
+            if (!waiting_) timer_.start(static_cast<int>((wait + 999999) / 1000000));
+            waiting_ = true;
+            return true;
+        }
+        last_ = now;
+        waiting_ = false;
+        timer_.stop();
+        return false;
+    }
+
+  private:
+    void paintNow() {
+        if (!waiting_) return;
+        waiting_ = false;
+        timer_.stop();
+        QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest),
+                                    Qt::LowEventPriority);
+    }
+    qint64 frameNs() const {
+        const qreal hz = window_->screen() ? window_->screen()->refreshRate() : 0;
+        return static_cast<qint64>(1e9 / (hz >= 24 && hz <= 1000 ? hz : 60));
+    }
+    QWidget* window_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    bool waiting_ = false;
+};
+
 }  // namespace
 
 void MainWindow::buildView() {
@@ -126,6 +181,7 @@ void MainWindow::buildView() {
 
     scrollArea_->viewport()->installEventFilter(
         new WheelBesideTheCanvas(scrollArea_->viewport(), canvas_));
+    qApp->installEventFilter(new FramePacer(this));
     qApp->installEventFilter(new SpaceBarWatch(
         this, [this] { return reference_->shown() && !keysIgnored(); },
         [this](bool held) {

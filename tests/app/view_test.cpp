@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -568,6 +569,43 @@ TEST(Zoom, AGradientDragAtFourTimesShowsTheStepsItLays) {
     ASSERT_NE(laid, before);  // the gradient was laid
     EXPECT_EQ(FirstWrongPixel(held, sight.topLeft(), laid, four, skip(9, 6)), "");
     EXPECT_EQ(FirstWrongPixel(repainted, sight.topLeft(), laid, four, skip(9, 6)), "");
+}
+
+// While a button is held the window paints at most once a frame: what a drag's moves change
+// is painted by the frame's end with no further event, and what waits at the release at once.
+// The events come the window system's way, so that the application knows the button held.
+TEST(Zoom, ADragPaintsByTheFramesEndAndAllThatWaitsAtTheRelease) {
+    InFreshFolder folder;
+    Activated s;
+    MainWindow& w = *s.window;
+    CanvasView& view = *w.canvas();
+    Key(w, &view, QKeySequence(Qt::Key_3));    // "paint" with a medium shade
+    w.colourSelector(1)->setCurrentIndex(15);  // of white on black
+    Painted();
+    QWindow* window = w.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto at = [&](int x) { return view.mapTo(&w, ViewPixelOf(view, 8 * x + 4, 16 * 3 + 8)); };
+    const QRect sight = view.visibleRegion().boundingRect();
+    const Zoom one = view.zoom();
+    // The brush's outline around the pointer's Cell.
+    const auto besidePointer = [&](int x) {
+        const QRect cell = QRect(8 * x, 16 * 3, 8, 16).adjusted(-2, -2, 2, 2);
+        return [&view, cell](QPoint v) { return cell.contains(view.canvasPixelAt(v)); };
+    };
+    const auto wrong = [&](int pointer) {
+        return FirstWrongPixel(HeldPixels(w, sight), sight.topLeft(), w.state().canvas.image(), one,
+                               besidePointer(pointer));
+    };
+    QTest::mousePress(window, Qt::LeftButton, {}, at(2));
+    ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::LeftButton);
+    for (int x = 3; x <= 8; ++x) QTest::mouseMove(window, at(x));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wrong(8).empty(); })) << wrong(8);
+    const Image painted = w.state().canvas.image();
+    for (int x = 9; x <= 14; ++x) QTest::mouseMove(window, at(x));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(14));
+    ASSERT_NE(w.state().canvas.image(), painted);
+    Painted();
+    EXPECT_EQ(wrong(14), "");
 }
 
 // A press on the pane puts the row under it in the middle of the view; the drag goes on with
