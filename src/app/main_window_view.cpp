@@ -1,5 +1,6 @@
 // MainWindow's view: the zoom of the Canvas view, the keys that scroll it, a press on the
-// preview pane, the readout in the menu bar's corner, and the reference image.
+// preview pane, the readout in the menu bar's corner, the reference image, and the pace of a
+// drag's paints.
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
