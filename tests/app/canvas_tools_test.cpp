@@ -641,7 +641,9 @@ TEST(Recipes, TheSphere) {
     EXPECT_LT(p.at(48, 15).step, 11);
     for (int y = 0; y < kVisibleRows; ++y) {
         for (int x = 0; x < kVisibleColumns; ++x) {
-            if (!Contains(square, {x, y})) ASSERT_EQ(p.at(x, y), Cell{}) << x << "," << y;
+            if (!Contains(square, {x, y})) {
+                ASSERT_EQ(p.at(x, y), Cell{}) << x << "," << y;
+            }
         }
     }
     // The square is round on screen: as many pixels wide as high.

@@ -179,7 +179,9 @@ TEST(FileManager, TheRescueCopyIsSaidBeforeWhatTheOpenFound) {
     const std::string art = "\x1b[31mAB\xdb\r\n";
     for (const bool blank : {false, true}) {
         FileManagerFolder f;
-        if (!blank) ASSERT_TRUE(SaveProject("autosave.ast", *test::PictureA()));
+        if (!blank) {
+            ASSERT_TRUE(SaveProject("autosave.ast", *test::PictureA()));
+        }
         test::WriteBytes("art.ans", std::vector<std::uint8_t>(art.begin(), art.end()));
         StartedWindow s;
         MainWindow& w = *s.window;
