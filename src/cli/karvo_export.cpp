@@ -198,12 +198,15 @@ bool ParseSauceText(const QString& value, const char* option, std::size_t length
     return true;
 }
 
-// --output names a folder when one stands there or the name ends in a slash. A name that
-// cannot be looked up is left to the plan, which says why.
+// --output names a folder when one stands there or the name ends in a slash (or in the
+// system's own separator, Windows's backslash). A name that cannot be looked up is left to
+// the plan, which says why.
 bool OutputIsFolder(const Options& o) {
     std::error_code unknown;
-    return o.output && !o.toStandardOutput &&
-           (fs::is_directory(AsPath(*o.output), unknown) || o.output->back() == '/');
+    if (!o.output || o.toStandardOutput) return false;
+    const char last = o.output->back();
+    return fs::is_directory(AsPath(*o.output), unknown) || last == '/' ||
+           last == static_cast<char>(fs::path::preferred_separator);
 }
 
 // The options whose value is the next argument, or follows '=' or the letter.

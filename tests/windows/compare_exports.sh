@@ -111,5 +111,21 @@ else
     "Windows $(tr '\n' ' ' <"$tmp/windows.status")"
 fi
 
+# A folder named with Windows's own final separator, a backslash, is a folder there as one
+# named with a final slash is on both: made, and the output written into it.
+for side in linux windows; do
+  rm -rf "$tmp/$side"
+  cp -a "$in" "$tmp/$side"
+done
+run linux "$tmp/linux" "$linux" -f png -o new/ art.ans
+run windows "$tmp/windows" "$wine_run" --prefix "$libraries" "$windows" -f png -o 'new\' art.ans
+if cmp -s "$tmp/linux.status" "$tmp/windows.status" && diff -r "$tmp/linux" "$tmp/windows" >"$tmp/files.diff"; then
+  echo "ok: a folder named with a final backslash"
+else
+  failed=1
+  echo "FAIL: a folder named with a final backslash: exit $(cat "$tmp/linux.status") on Linux," \
+    "$(cat "$tmp/windows.status") on Windows; $(cat "$tmp/windows.stderr"); $(tr '\n' ' ' <"$tmp/files.diff")"
+fi
+
 [ $failed = 0 ] && echo "ok: karvo-export.exe writes what the Linux build writes, in ${#cases[@]} runs"
 exit $failed
