@@ -259,7 +259,7 @@ class GradientTool : public CanvasTool {
     QRect lineBounds() const {
         return QRect(CellCentre(drag_.from), CellCentre(drag_.to))
             .normalized()
-            .adjusted(-2, -2, 2, 2);
+            .adjusted(-3, -3, 3, 3);  // the 3-pixel pen's square caps on a slant
     }
     // The area's Cells by row, each row in order of x, so that a paint visits only the Cells
     // it exposes (an area can be the whole picture, a paint one rectangle of a few Cells).
