@@ -319,7 +319,10 @@ void ExpectNoBands(Dither dither) {
     }
 }
 
-// Fails today: between two looks the pattern mixes a nearer third look in, and keeps bands.
+// Fails today, and cannot pass with a 4 x 4 pattern: a row of the pattern shows the second
+// look only where its share is above that row's least threshold (5 sixteenths in the last
+// row), and the nearest grey looks here are 21 values apart, so on this slow gradient such a
+// row keeps one look for up to 23 Cells around each look.
 TEST(ImageToSteps, DISABLED_AGradientDitheredInOrderShowsNoBand) {
     ExpectNoBands(Dither::Ordered);
 }
