@@ -6,7 +6,9 @@
 #include <io.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <utility>
 
@@ -44,8 +46,13 @@ int MakeTemporary(const std::string& finalName, std::string& name, std::string& 
                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             const int fd = windows::DescriptorOf(file, _O_WRONLY);
-            if (fd < 0) break;
-            return fd;
+            if (fd >= 0) return fd;
+            // The C library has no descriptor left for it: the file made is not kept.
+            const int why = errno;
+            DeleteFileW(wide.c_str());
+            windows::DischargeTemporary(wide);
+            error = std::strerror(why != 0 ? why : EMFILE);
+            return -1;
         }
         const DWORD why = GetLastError();
         windows::DischargeTemporary(wide);

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -121,6 +126,24 @@ TEST(ProjectFile, FailedSavesLeaveTheOldFileAndNoTemporary) {
     EXPECT_FALSE(onDir.reason.empty());
     EXPECT_EQ(dir.names(), std::vector<std::string>{"taken.ast"});
 }
+
+#ifdef _WIN32
+// With the C library's table of descriptors full, the temporary made for a save cannot be
+// given one: the save fails, says so, and leaves neither the temporary nor a changed file.
+TEST(ProjectFile, ASaveWithNoDescriptorLeftLeavesNoTemporary) {
+    TempDir dir;
+    const auto old = RandomPicture(3);
+    ASSERT_TRUE(SaveProject(dir.file("p.ast"), *old));
+    std::vector<int> taken;
+    for (int fd; (fd = _open("NUL", _O_RDONLY)) >= 0 && taken.size() < 100000;) taken.push_back(fd);
+    const FileOutcome saved = SaveProject(dir.file("p.ast"), *RandomPicture(4));
+    for (const int fd : taken) _close(fd);
+    EXPECT_FALSE(saved.ok);
+    EXPECT_FALSE(saved.reason.empty());
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"p.ast"});
+    EXPECT_EQ(ReadBytes(dir.file("p.ast")), EncodeProject(*old));
+}
+#endif
 
 // A name as long as the system allows (255 bytes) saves, and saves again over itself: the
 // temporary beside it must fit the same limit, its name cut at a whole character.
