@@ -152,37 +152,45 @@ TEST(Readout, TextOfEachState) {
     const CellSpan empty{5, 5, 4, 5};
     const CellSpan all{0, 0, 79, 999};
     constexpr SymmetryMode kOff = SymmetryMode::Off, kLr = SymmetryMode::LeftRight;
+    // A state from its fields in the struct's order, those left out as a new one has them.
+    const auto state = [](int brush, bool fill, SymmetryMode symmetry, bool smoothing, Zoom zoom,
+                          std::optional<CellSpan> selection = {}, std::optional<int> reference = {},
+                          bool floating = false, std::optional<CellPos> pointer = {},
+                          int pointerStep = 0, bool round = false) {
+        return ReadoutState{brush,     fill,     symmetry, smoothing,   zoom, selection,
+                            reference, floating, pointer,  pointerStep, round};
+    };
     struct Case {
-        ReadoutState state;  // brush, fill, symmetry, smoothing, zoom, selection, reference,
-                             // floating, pointer, its step, round
+        ReadoutState state;
         const char* text;
     } cases[] = {
-        {{1, false, kOff, true, kOne, {}, {}}, "brush 1"},
-        {{5, false, kLr, true, kTwice, {}, {}}, "brush 5 \u00B7 left-right \u00B7 2x"},
-        {{9, true, kOff, true, kOne, {}, {}}, "fill"},
-        {{1, true, kLr, false, kOne, {}, {}}, "fill \u00B7 left-right \u00B7 no smoothing"},
-        {{3, false, kOff, true, kQuarter, {}, {}}, "brush 3 \u00B7 1/4x"},
-        {{1, false, kOff, true, kOne, twelveByFour, {}}, "brush 1 \u00B7 selection 12 x 4"},
-        {{1, false, kOff, true, kOne, empty, {}}, "brush 1"},  // an empty span selects nothing
-        {{1, false, kOff, true, kOne, {}, 75}, "brush 1 \u00B7 reference 75%"},
-        {{7, false, kLr, false, kThrice, all, 25},
+        {state(1, false, kOff, true, kOne, {}, {}), "brush 1"},
+        {state(5, false, kLr, true, kTwice, {}, {}), "brush 5 \u00B7 left-right \u00B7 2x"},
+        {state(9, true, kOff, true, kOne, {}, {}), "fill"},
+        {state(1, true, kLr, false, kOne, {}, {}), "fill \u00B7 left-right \u00B7 no smoothing"},
+        {state(3, false, kOff, true, kQuarter, {}, {}), "brush 3 \u00B7 1/4x"},
+        {state(1, false, kOff, true, kOne, twelveByFour, {}), "brush 1 \u00B7 selection 12 x 4"},
+        {state(1, false, kOff, true, kOne, empty, {}), "brush 1"},  // an empty span selects nothing
+        {state(1, false, kOff, true, kOne, {}, 75), "brush 1 \u00B7 reference 75%"},
+        {state(7, false, kLr, false, kThrice, all, 25),
          "brush 7 \u00B7 left-right \u00B7 no smoothing \u00B7 3x \u00B7 selection 80 x 1000 "
          "\u00B7 "
          "reference 25%"},
-        {{1, false, kOff, true, kOne, twelveByFour, {}, true}, "brush 1 \u00B7 floating 12 x 4"},
-        {{1, false, kOff, true, kOne, empty, {}, true}, "brush 1"},
-        {{1, false, kOff, true, kOne, {}, {}, false, CellPos{30, 2}, 7},
+        {state(1, false, kOff, true, kOne, twelveByFour, {}, true),
+         "brush 1 \u00B7 floating 12 x 4"},
+        {state(1, false, kOff, true, kOne, empty, {}, true), "brush 1"},
+        {state(1, false, kOff, true, kOne, {}, {}, false, CellPos{30, 2}, 7),
          "brush 1 \u00B7 x 30 \u00B7 y 2 \u00B7 step 7"},
-        {{3, true, kOff, true, kQuarter, {}, {}, false, CellPos{0, 0}, -1},
+        {state(3, true, kOff, true, kQuarter, {}, {}, false, CellPos{0, 0}, -1),
          "fill \u00B7 1/4x \u00B7 x 0 \u00B7 y 0 \u00B7 step -1"},
-        {{9, false, kLr, false, kQuarter, all, 75, true, CellPos{79, 999}, 11},
+        {state(9, false, kLr, false, kQuarter, all, 75, true, CellPos{79, 999}, 11),
          "brush 9 \u00B7 left-right \u00B7 no smoothing \u00B7 1/4x \u00B7 floating 80 x 1000 "
          "\u00B7 "
          "reference 75% \u00B7 x 79 \u00B7 y 999 \u00B7 step 11"},
-        {{3, false, SymmetryMode::TopBottom, true, kOne, {}, {}}, "brush 3 \u00B7 top-bottom"},
-        {{1, true, SymmetryMode::FourFold, true, kOne, {}, {}}, "fill \u00B7 four-fold"},
-        {{7, false, kOff, true, kOne, {}, {}, false, {}, 0, true}, "round 7"},
-        {{7, true, kOff, true, kOne, {}, {}, false, {}, 0, true}, "fill"},
+        {state(3, false, SymmetryMode::TopBottom, true, kOne, {}, {}), "brush 3 \u00B7 top-bottom"},
+        {state(1, true, SymmetryMode::FourFold, true, kOne, {}, {}), "fill \u00B7 four-fold"},
+        {state(7, false, kOff, true, kOne, {}, {}, false, {}, 0, true), "round 7"},
+        {state(7, true, kOff, true, kOne, {}, {}, false, {}, 0, true), "fill"},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadoutText(c.state), c.text);
 }
