@@ -2,6 +2,7 @@
 // answered by the test.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/layout.h"
@@ -129,5 +131,26 @@ std::unique_ptr<QTimer> CloseModalsAtLast();
 
 // The keys typed into the window with the focus on the given widget.
 void Key(MainWindow& w, QWidget* focus, const QKeySequence& keys);
+
+// An environment variable set for the test, and put back after it.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, QByteArray::fromStdString(value));
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            qputenv(name_, old_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
 
 }  // namespace karvo::test

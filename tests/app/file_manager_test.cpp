@@ -29,32 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::InFreshFolder;
+using test::ScopedEnv;
 using test::StartedWindow;
 using Bytes = std::vector<std::uint8_t>;
 
 // Long enough for a start on a loaded machine; a test that fails waits this long.
 constexpr int kProcessWaitMs = 60000;
-
-// An environment variable set for the test, and put back after it.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        qputenv(name, QByteArray::fromStdString(value));
-    }
-    ~ScopedEnv() {
-        if (had_) {
-            qputenv(name_, old_);
-        } else {
-            qunsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 // A fresh current folder, with a data folder (the rescue copies) and a runtime folder (the
 // sockets) of the test's own, for this process and the programs it starts.
