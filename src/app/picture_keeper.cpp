@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "files/atomic_file.h"
+#include "files/file_system.h"
 #include "files/file_names.h"
 #include "files/project_file.h"
 
@@ -97,7 +98,8 @@ std::string PictureKeeper::RescueFolder() {
 }
 
 // A new file in the rescue folder, named for the moment, unless path already names one.
-FileOutcome PictureKeeper::saveRescueCopy(std::string& path) {
+FileOutcome PictureKeeper::saveRescueCopy(std::string& path, bool lastTry) {
+    bool claimedNow = false;
     if (path.empty()) {
         const QString folder = QString::fromStdString(RescueFolder());
         QDir().mkpath(folder);
@@ -112,8 +114,17 @@ FileOutcome PictureKeeper::saveRescueCopy(std::string& path) {
         }
         path = name.toStdString();
         if (!claimed.made) return FileOutcome::Failure(claimed.why);
+        claimedNow = true;
     }
-    return write(path);
+    const FileOutcome outcome = write(path);
+    if (!outcome && claimedNow && lastTry) {
+        // Still the empty file the claim made: the failed write replaced nothing.
+        std::error_code error;
+        if (std::filesystem::file_size(AsPath(path), error) == 0 && !error) {
+            std::filesystem::remove(AsPath(path), error);
+        }
+    }
+    return outcome;
 }
 
 FileOutcome PictureKeeper::write(const std::string& path) {
@@ -215,7 +226,7 @@ void PictureKeeper::saveWherever() {
     FileOutcome outcome = save(path);
     if (!outcome) {
         path.clear();
-        outcome = saveRescueCopy(path);
+        outcome = saveRescueCopy(path, true);
     }
     if (outcome) {
         std::fprintf(stderr, "karvo: the picture is saved to %s\n", PrintableName(path).c_str());
@@ -275,7 +286,7 @@ bool PictureKeeper::endOnRequest() {
         return false;
     }
     std::string rescue;
-    const FileOutcome rescued = saveRescueCopy(rescue);
+    const FileOutcome rescued = saveRescueCopy(rescue, true);
     const QString told =
         rescued ? QString("The picture could not be saved to %1, so it is saved to %2.")
                       .arg(Shown(path), Shown(rescue))

@@ -65,7 +65,9 @@ class PictureKeeper {
     static std::string RescueFolder();
     // A rescue copy in a file of its own, whose name no other process can take meanwhile;
     // path names it afterwards, or names the copy to write again when already set.
-    FileOutcome saveRescueCopy(std::string& path);
+    // A last try (lastTry) takes back the name it claimed when its write fails: no later
+    // save comes to it, and an empty file would read as a blank picture saved there.
+    FileOutcome saveRescueCopy(std::string& path, bool lastTry = false);
 
   private:
     // autosave.ast, or the rescue copy that stands in for an unreadable one or for one that

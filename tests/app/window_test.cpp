@@ -368,6 +368,29 @@ TEST(Window, FailedAutosavesAreToldOnceAndTheSecondFailedExitLeavesARescueCopy) 
     fs::remove(copy);
 }
 
+// A rescue copy that cannot be written either is said, and leaves no empty file behind in the
+// rescue folder under the name it had claimed.
+TEST(Window, ARescueCopyThatCannotBeWrittenLeavesNoEmptyFile) {
+    test::SmallDisk disk(4096);
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    InFreshFolder folder;
+    fs::create_directory("autosave.ast");  // stands where the file must go
+    const test::ScopedEnv data("XDG_DATA_HOME", (disk.path() / "data").string());
+    fs::create_directories(PictureKeeper::RescueFolder());
+    StartedWindow started;
+    MainWindow& w = *started.window;
+    QTest::mouseClick(w.canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    disk.fill(0);  // room for a name, not for what it holds
+    EXPECT_FALSE(w.close());
+    w.route(test::MenuEvent(w, kMenuQuit));  // the second try: no rescue copy either
+    EXPECT_FALSE(w.finished());
+    ASSERT_EQ(started.log->messages.size(), 2);
+    EXPECT_TRUE(started.log->messages[1].contains("nor to"))
+        << started.log->messages[1].toStdString();
+    EXPECT_EQ(test::NamesIn(PictureKeeper::RescueFolder()), std::vector<std::string>{});
+    EXPECT_TRUE(w.close());  // closed again, it ends without the picture, as it said
+}
+
 // A disk that fills and frees, so that autosave.ast itself stays as it was: another file
 // standing in its place would be a change on disk, which sends the picture to a rescue copy.
 TEST(Window, ASavedPictureMakesAFailedExitAskAgain) {
