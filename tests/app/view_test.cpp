@@ -270,6 +270,23 @@ TEST(Zoom, ThePaneFollowsTheRowsInView) {
     EXPECT_NEAR(CellRowInTheMiddle(w), 4 * rowsAtOne, 3);
 }
 
+// What the view shows at its pixel (x, y): the Canvas pixel under it zoomed in, the average of
+// the block under it zoomed out, each channel truncated.
+QRgb ViewPixel(const Image& canvas, Zoom z, int x, int y) {
+    int r = 0, g = 0, b = 0;
+    const int cx = x * z.out / z.in, cy = y * z.out / z.in;
+    for (int j = 0; j < z.out; ++j) {
+        for (int i = 0; i < z.out; ++i) {
+            const Colour c = canvas.pixel(cx + i, cy + j);
+            r += RedOf(c);
+            g += GreenOf(c);
+            b += BlueOf(c);
+        }
+    }
+    const int n = z.out * z.out;
+    return qRgb(r / n, g / n, b / n) & 0xFFFFFF;
+}
+
 // A stroke at 4x and at 1/4 paints the Cells under the pointer, and the view shows them:
 // each Canvas pixel a 4 x 4 square in, each block of 4 x 4 pixels averaged out.
 TEST(Zoom, PaintingAtFourTimesAndAtAQuarter) {
@@ -300,19 +317,7 @@ TEST(Zoom, PaintingAtFourTimesAndAtAQuarter) {
         const Zoom z = view.zoom();
         for (int y = 0; y < shown.height(); ++y) {
             for (int x = 0; x < shown.width(); ++x) {
-                int r = 0, g = 0, b = 0;
-                // The Canvas pixels of this view pixel: one in, out x out of them out.
-                const int cx = x * z.out / z.in, cy = y * z.out / z.in;
-                for (int j = 0; j < z.out; ++j) {
-                    for (int i = 0; i < z.out; ++i) {
-                        const Colour c = canvas.pixel(cx + i, cy + j);
-                        r += RedOf(c);
-                        g += GreenOf(c);
-                        b += BlueOf(c);
-                    }
-                }
-                const int n = z.out * z.out;
-                ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF, qRgb(r / n, g / n, b / n) & 0xFFFFFF)
+                ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF, ViewPixel(canvas, z, x, y))
                     << x << ", " << y;
             }
         }
@@ -334,23 +339,6 @@ void SaveBusyPicture() {
         c = {static_cast<std::int32_t>(random() % 12), colour(), colour(), colour(), colour()};
     }
     ASSERT_TRUE(SaveProject("autosave.ast", *picture));
-}
-
-// What the view shows at its pixel (x, y): the Canvas pixel under it zoomed in, the average of
-// the block under it zoomed out, each channel truncated.
-QRgb ViewPixel(const Image& canvas, Zoom z, int x, int y) {
-    int r = 0, g = 0, b = 0;
-    const int cx = x * z.out / z.in, cy = y * z.out / z.in;
-    for (int j = 0; j < z.out; ++j) {
-        for (int i = 0; i < z.out; ++i) {
-            const Colour c = canvas.pixel(cx + i, cy + j);
-            r += RedOf(c);
-            g += GreenOf(c);
-            b += BlueOf(c);
-        }
-    }
-    const int n = z.out * z.out;
-    return qRgb(r / n, g / n, b / n) & 0xFFFFFF;
 }
 
 // The first pixel of shown (the view's pixels from at on) that is not what the view should
