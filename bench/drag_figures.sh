@@ -124,29 +124,32 @@ measure() {
   fi
 }
 
+# One drag in a fresh start: the zoom's keys ($1), the point it zooms around ($2), the set-up
+# ($3), then the drag named $4, pressed at $5, along the path whose Cell size and spans are $6.
+drag() {
+  start "$1" "$2" "$3"
+  # shellcheck disable=SC2086  # $6 is the path's numbers
+  measure "$4" "$5" "$(path "$5" $6)"
+  stop
+}
+
 # At 4x a Cell is 32 x 64 view pixels; the view's middle stays under the pointer. The sizes
 # in the names are those the readout shows after the set-up.
 four="ctrl+equal ctrl+equal ctrl+equal"
-start "$four" "400 450" "key s mousemove 200 200 mousedown 1 mousemove 360 392 mouseup 1
-  mousemove 250 250 mousedown 1 mousemove 282 250 mouseup 1"
-measure "4x, floating block 6 x 4 Cells" "282 250" "$(path "282 250" 32 64)"
-stop
-start "$four" "400 450" "key p bracketright bracketright"
-measure "4x, stroke of paint, brush 5" "250 300" "$(path "250 300" 32 64)"
-stop
-start "$four" "400 450" "key s mousemove 110 40 mousedown 1 mousemove 700 860 mouseup 1 key g"
-measure "4x, gradient over 19 x 14 Cells" "300 400" "$(path "300 400" 32 64)"
-stop
+drag "$four" "400 450" "key s mousemove 200 200 mousedown 1 mousemove 360 392 mouseup 1
+  mousemove 250 250 mousedown 1 mousemove 282 250 mouseup 1" \
+  "4x, floating block 6 x 4 Cells" "282 250" "32 64"
+drag "$four" "400 450" "key p bracketright bracketright" \
+  "4x, stroke of paint, brush 5" "250 300" "32 64"
+drag "$four" "400 450" "key s mousemove 110 40 mousedown 1 mousemove 700 860 mouseup 1 key g" \
+  "4x, gradient over 19 x 14 Cells" "300 400" "32 64"
 
 # At 1/4 a Cell is 2 x 4 view pixels and the Canvas the 160 pixels at the view's left.
 quarter="ctrl+minus ctrl+minus"
-start "$quarter" "160 450" "key s mousemove 110 200 mousedown 1 mousemove 150 320 mouseup 1
-  mousemove 130 260 mousedown 1 mousemove 132 260 mouseup 1"
-measure "1/4, floating block 21 x 31 Cells" "132 260" "$(path "132 260" 2 4 20 20)"
-stop
-start "$quarter" "160 450" "key p bracketright bracketright"
-measure "1/4, stroke of paint, brush 5" "150 400" "$(path "150 400" 2 4 20 20)"
-stop
-start "$quarter" "160 450" "key s mousemove 90 40 mousedown 1 mousemove 240 860 mouseup 1 key g"
-measure "1/4, gradient over 76 x 206 Cells" "120 300" "$(path "120 300" 2 4 20 20)"
-stop
+drag "$quarter" "160 450" "key s mousemove 110 200 mousedown 1 mousemove 150 320 mouseup 1
+  mousemove 130 260 mousedown 1 mousemove 132 260 mouseup 1" \
+  "1/4, floating block 21 x 31 Cells" "132 260" "2 4 20 20"
+drag "$quarter" "160 450" "key p bracketright bracketright" \
+  "1/4, stroke of paint, brush 5" "150 400" "2 4 20 20"
+drag "$quarter" "160 450" "key s mousemove 90 40 mousedown 1 mousemove 240 860 mouseup 1 key g" \
+  "1/4, gradient over 76 x 206 Cells" "120 300" "2 4 20 20"
