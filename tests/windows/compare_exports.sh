@@ -6,13 +6,8 @@
 set -u
 [ $# -eq 4 ] || { echo "usage: compare_exports.sh LINUX_EXPORT WINDOWS_EXPORT WINE_RUN LIBRARIES" >&2; exit 2; }
 linux=$(readlink -f "$1") windows=$(readlink -f "$2") wine_run=$(readlink -f "$3") libraries=$4
-tmp=$(mktemp -d)
-export WINEPREFIX=$tmp/wine
-cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+# shellcheck source-path=SCRIPTDIR source=fresh_prefix.sh
+. "$(dirname "$(realpath "$0")")/fresh_prefix.sh"
 
 # The inputs: ANSI art in code page 437 (colours, bright backgrounds, a cursor move, a line
 # past column 80), UTF-8 text for terminals, a name outside ASCII, and a project made from

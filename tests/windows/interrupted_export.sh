@@ -8,13 +8,8 @@
 set -u
 [ $# -eq 4 ] || { echo "usage: interrupted_export.sh EXPORT INTERRUPT WINE_RUN LIBRARIES" >&2; exit 2; }
 program=$(readlink -f "$1") interrupt=$(readlink -f "$2") wine_run=$(readlink -f "$3") libraries=$4
-tmp=$(mktemp -d)
-export WINEPREFIX=$tmp/wine
-cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+# shellcheck source-path=SCRIPTDIR source=fresh_prefix.sh
+. "$(dirname "$(realpath "$0")")/fresh_prefix.sh"
 cd "$tmp" || exit 1
 
 # A thousand rows of shades in colours, 79 columns each, which reads without a note.
