@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <span>
 
 #include "app/painting.h"
 #include "engine/fill.h"
@@ -137,7 +136,6 @@ class GradientTool : public CanvasTool {
                                  in.shift ? GradientShape::Radial : GradientShape::Linear,
                                  host.smoothing()};
             area_ = GradientArea(s.picture, in.cell, host.selection());
-            indexRows();
             steps_.clear();
             host.showCoordinates(CoordinatesText(drag_.button, in.cell));
         } else if (in.type == EventType::PointerMoved && active_ && !(in.cell == drag_.to)) {
@@ -226,13 +224,16 @@ class GradientTool : public CanvasTool {
         const QRect cells = CanvasRectOf(area_.bounds).intersected(exposed);
         const int firstRow = cells.top() / kTileHeight, lastRow = cells.bottom() / kTileHeight;
         const int firstColumn = cells.left() / kTileWidth, lastColumn = cells.right() / kTileWidth;
+        // The area's Cells come row by row, each row left to right: a paint visits only those
+        // of the rectangle it repaints (an area can be the whole picture, a part a few Cells).
+        const auto byPlace = [](const CellPos& a, const CellPos& b) {
+            return a.y != b.y ? a.y < b.y : a.x < b.x;
+        };
         for (int y = firstRow; !cells.isEmpty() && y <= lastRow && !steps_.empty(); ++y) {
-            const auto row = rowSpan(y);
-            const auto from =
-                std::lower_bound(row.begin(), row.end(), firstColumn,
-                                 [&](std::size_t i, int x) { return area_.cells[i].x < x; });
-            for (auto at = from; at != row.end() && area_.cells[*at].x <= lastColumn; ++at) {
-                const CellStep& cs = steps_[*at];
+            auto at = std::lower_bound(area_.cells.begin(), area_.cells.end(),
+                                       CellPos{firstColumn, y}, byPlace);
+            for (; at != area_.cells.end() && at->y == y && at->x <= lastColumn; ++at) {
+                const CellStep& cs = steps_[static_cast<std::size_t>(at - area_.cells.begin())];
                 const QRect place = CellRect(cs.cell);
                 QImage& tile = tiles_[static_cast<std::size_t>(cs.step)];
                 if (tile.isNull()) {
@@ -261,33 +262,10 @@ class GradientTool : public CanvasTool {
             .normalized()
             .adjusted(-3, -3, 3, 3);  // the 3-pixel pen's square caps on a slant
     }
-    // The area's Cells by row, each row in order of x, so that a paint visits only the Cells
-    // it exposes (an area can be the whole picture, a paint one rectangle of a few Cells).
-    void indexRows() {
-        byRow_.resize(area_.cells.size());
-        for (std::size_t i = 0; i < byRow_.size(); ++i) byRow_[i] = i;
-        std::sort(byRow_.begin(), byRow_.end(), [&](std::size_t a, std::size_t b) {
-            const CellPos p = area_.cells[a], q = area_.cells[b];
-            return p.y != q.y ? p.y < q.y : p.x < q.x;
-        });
-        rowStarts_.assign(static_cast<std::size_t>(std::max(0, HeightOf(area_.bounds))) + 1, 0);
-        for (const CellPos& c : area_.cells) {
-            ++rowStarts_[static_cast<std::size_t>(c.y - area_.bounds.top) + 1];
-        }
-        for (std::size_t y = 1; y < rowStarts_.size(); ++y) rowStarts_[y] += rowStarts_[y - 1];
-    }
-    std::span<const std::size_t> rowSpan(int y) const {
-        const int r = y - area_.bounds.top;
-        if (r < 0 || r + 1 >= static_cast<int>(rowStarts_.size())) return {};
-        const auto r0 = static_cast<std::size_t>(r);
-        return std::span(byRow_).subspan(rowStarts_[r0], rowStarts_[r0 + 1] - rowStarts_[r0]);
-    }
     bool active_ = false;
     GradientDrag drag_;
     Region area_;
-    std::vector<CellStep> steps_;  // in the area's order, when not empty
-    std::vector<std::size_t> byRow_;
-    std::vector<std::size_t> rowStarts_;  // byRow_'s first index of each row of the bounds
+    std::vector<CellStep> steps_;                   // in the area's order, when not empty
     mutable std::array<QImage, kStepCount> tiles_;  // made as the paints need them
     mutable int tilesFactor_ = 0;
     mutable Ramp tilesRamp_;
