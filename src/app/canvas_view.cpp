@@ -107,8 +107,7 @@ void CanvasView::setZoom(Zoom zoom) {
 
 void CanvasView::applySize() {
     const double ratio = devicePixelRatioF();
-    factor_ = WholePixelFactor(ratio);
-    device_ = DeviceZoom(zoom_, factor_);
+    device_ = DeviceZoom(zoom_, WholePixelFactor(ratio));
     setFixedSize(WindowLength(ViewLength(kCanvasWidth, device_), ratio),
                  WindowLength(ViewLength(kCanvasHeight, device_), ratio));
 }

@@ -127,7 +127,6 @@ class CanvasView : public QWidget {
     bool brushShown_ = true;
     std::optional<QPoint> pointer_;  // the Cell under the pointer, while it is over the view
     Zoom zoom_;
-    int factor_ = 1;                    // the display's pixels per Canvas pixel at 1:1
     Zoom device_;                       // zoom_ in the display's pixels
     std::optional<QPointF> pointerAt_;  // in view pixels, while the pointer is over the view
     const ReferenceImage* reference_ = nullptr;
