@@ -548,6 +548,7 @@ std::string ImageFile::decode(int rows, std::uint8_t* dest, std::ptrdiff_t strid
     if (s.decoded || (!s.png && !s.jpegMade) || s.width < 1) return "it has been decoded already";
     s.decoded = true;
     rows = std::clamp(rows, 1, s.height);
+    bool ok = false;
     try {
         if (s.png) {
             s.row.resize(s.pngRowBytes);
@@ -557,15 +558,10 @@ std::string ImageFile::decode(int rows, std::uint8_t* dest, std::ptrdiff_t strid
         } else {
             s.row.resize(static_cast<std::size_t>(s.sourceWidth) * 3);
         }
-    } catch (const std::bad_alloc&) {
-        return "there is not enough memory for it";
-    }
-    bool ok = false;
-    try {
         ok = s.png ? PngRows(&s, rows, dest, stride, pixels)
                    : JpegRows(&s, rows, dest, stride, pixels);
     } catch (const std::bad_alloc&) {
-        return "there is not enough memory for it";  // from rowDone
+        return "there is not enough memory for it";  // the buffers, or rowDone's
     }
     if (!ok) return std::string("it could not be read: ") + s.message;
     return {};
