@@ -140,9 +140,17 @@ ReferenceSteps ReferenceImage::toSteps(const CellSpan& within,
                         }
                     }
                     // Each Canvas pixel rounded to the nearest value, as the scaling rounds.
-                    sum.red += static_cast<std::int32_t>((r + total / 2) / total);
-                    sum.green += static_cast<std::int32_t>((g + total / 2) / total);
-                    sum.blue += static_cast<std::int32_t>((b + total / 2) / total);
+                    const std::int32_t pixel[3] = {
+                        static_cast<std::int32_t>((r + total / 2) / total),
+                        static_cast<std::int32_t>((g + total / 2) / total),
+                        static_cast<std::int32_t>((b + total / 2) / total)};
+                    sum.red += pixel[0];
+                    sum.green += pixel[1];
+                    sum.blue += pixel[2];
+                    auto& quarter = sum.quarters[static_cast<std::size_t>(
+                        QuarterOf(px - x * kTileWidth, py - y * kTileHeight))];
+                    for (int ch = 0; ch < 3; ++ch)
+                        quarter[static_cast<std::size_t>(ch)] += pixel[ch];
                 }
             }
         }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/image_lab.h"
+#include "engine/image_refine.h"
 #include "model/palette.h"
 #include "model/shade_masks.h"
 #include "model/step.h"
@@ -12,91 +14,7 @@ namespace karvo {
 namespace {
 
 constexpr int kCanvasPixelsWide = kVisibleColumns * kTileWidth;  // 640
-constexpr int kCellPixels = kTileWidth * kTileHeight;            // 128
-// A Cell's colour is kept as the sum of its 128 pixels: channel values in 1/128.
-constexpr int kSumMax = 255 * kCellPixels;
-
-// sRGB value to linear light, times 2^20, from the sRGB curve rounded once (a table, so no
-// maths library decides the last bit).
-constexpr std::array<std::int32_t, 257> kLinear = {
-    0,       318,     637,     955,     1273,   1591,   1910,   2228,   2546,    2864,    3183,
-    3509,    3855,    4220,    4605,    5009,   5433,   5878,   6343,   6828,    7335,    7863,
-    8413,    8984,    9578,    10193,   10832,  11492,  12176,  12883,  13614,   14368,   15145,
-    15947,   16773,   17624,   18499,   19399,  20324,  21274,  22250,  23251,   24278,   25331,
-    26410,   27516,   28648,   29807,   30993,  32205,  33445,  34713,  36008,   37331,   38681,
-    40060,   41467,   42903,   44367,   45860,  47381,  48932,  50512,  52121,   53760,   55428,
-    57127,   58855,   60613,   62402,   64221,  66071,  67951,  69862,  71805,   73778,   75783,
-    77819,   79886,   81985,   84117,   86280,  88475,  90702,  92962,  95254,   97579,   99937,
-    102328,  104751,  107208,  109698,  112222, 114779, 117370, 119994, 122653,  125345,  128072,
-    130833,  133628,  136458,  139323,  142222, 145156, 148125, 151130, 154169,  157244,  160355,
-    163501,  166683,  169900,  173154,  176443, 179769, 183131, 186530, 189964,  193436,  196944,
-    200489,  204072,  207691,  211347,  215041, 218772, 222540, 226346, 230190,  234071,  237991,
-    241948,  245944,  249978,  254050,  258161, 262310, 266498, 270724, 274990,  279294,  283637,
-    288020,  292442,  296903,  301404,  305944, 310523, 315143, 319802, 324502,  329241,  334021,
-    338840,  343700,  348601,  353542,  358523, 363546, 368609, 373713, 378858,  384044,  389271,
-    394539,  399849,  405201,  410594,  416028, 421504, 427022, 432582, 438184,  443828,  449515,
-    455243,  461014,  466827,  472683,  478582, 484523, 490507, 496534, 502604,  508717,  514873,
-    521072,  527315,  533601,  539930,  546303, 552720, 559181, 565685, 572234,  578826,  585462,
-    592143,  598868,  605637,  612451,  619309, 626211, 633159, 640151, 647188,  654270,  661397,
-    668569,  675786,  683048,  690356,  697709, 705108, 712552, 720042, 727577,  735159,  742786,
-    750459,  758178,  765944,  773755,  781613, 789517, 797468, 805465, 813509,  821599,  829736,
-    837920,  846151,  854429,  862753,  871125, 879545, 888011, 896525, 905086,  913695,  922351,
-    931055,  939807,  948606,  957453,  966349, 975292, 984283, 993323, 1002411, 1011547, 1020731,
-    1029964, 1039246, 1048576, 1048576,
-};
-
-// A channel sum (0..32640) to linear light times 2^20, between the table's entries.
-std::int64_t LinearOfSum(std::int32_t sum) {
-    const std::int32_t i = sum >> 7, frac = sum & 127;
-    return kLinear[i] + (((kLinear[i + 1] - kLinear[i]) * static_cast<std::int64_t>(frac)) >> 7);
-}
-
-// The largest y with y^3 <= n, bit by bit.
-std::int64_t IntegerCubeRoot(std::uint64_t n) {
-    std::uint64_t y = 0;
-    for (int s = 63; s >= 0; s -= 3) {
-        y <<= 1;
-        const std::uint64_t b = 3 * y * (y + 1) + 1;
-        if ((n >> s) >= b) {
-            n -= b << s;
-            ++y;
-        }
-    }
-    return static_cast<std::int64_t>(y);
-}
-
-// CIELAB's f of a ratio to the white point, both times 2^20.
-std::int64_t LabF(std::int64_t t) {
-    constexpr std::int64_t kKnee = 9287;  // (6/29)^3 x 2^20
-    if (t <= kKnee) return t * 841 / 108 + (std::int64_t{4} << 20) / 29;
-    return IntegerCubeRoot(static_cast<std::uint64_t>(t) << 40);
-}
-
-// CIELAB (D65) in 1/64 units.
-struct Lab {
-    std::int32_t l = 0, a = 0, b = 0;
-};
-
-// The CIELAB colour of mean sRGB values given as sums of 128 pixels, as if the mean were a
-// colour of its own: the sRGB values are averaged first, as the eye sees them from afar.
-Lab LabOfSums(std::int32_t red, std::int32_t green, std::int32_t blue) {
-    const std::int64_t r = LinearOfSum(std::clamp(red, 0, kSumMax));
-    const std::int64_t g = LinearOfSum(std::clamp(green, 0, kSumMax));
-    const std::int64_t b = LinearOfSum(std::clamp(blue, 0, kSumMax));
-    // sRGB to XYZ, each row divided by the white point's, times 2^14.
-    const std::int64_t x = (7110 * r + 6164 * g + 3110 * b) >> 14;
-    const std::int64_t y = (3484 * r + 11718 * g + 1182 * b) >> 14;
-    const std::int64_t z = (291 * r + 1795 * g + 14298 * b) >> 14;
-    const std::int64_t fx = LabF(x), fy = LabF(y), fz = LabF(z);
-    return {static_cast<std::int32_t>((116 * fy - (std::int64_t{16} << 20)) >> 14),
-            static_cast<std::int32_t>((500 * (fx - fy)) >> 14),
-            static_cast<std::int32_t>((200 * (fy - fz)) >> 14)};
-}
-
-std::int64_t Distance2(const Lab& p, const Lab& q) {
-    const std::int64_t dl = p.l - q.l, da = p.a - q.a, db = p.b - q.b;
-    return dl * dl + da * da + db * db;
-}
+static_assert(kCellPixels == kTileWidth * kTileHeight);
 
 // One way a Cell can look and the Cell that shows it.
 struct Look {
@@ -286,21 +204,69 @@ std::int64_t Activity(const std::vector<Lab>& labs, int columns, int rows, int x
     return n > 0 ? total / n : 0;
 }
 
+// For every look, the others nearest it (CIE76), nearest first, ties to the earlier look.
+std::vector<RefineCandidates> NearestLooks(const std::vector<Look>& looks) {
+    std::vector<RefineCandidates> nearest(looks.size());
+    for (std::size_t k = 0; k < looks.size(); ++k) {
+        RefineCandidates& near = nearest[k];
+        near.fill(-1);
+        std::array<std::int64_t, kRefineCandidates> distances;
+        distances.fill(std::numeric_limits<std::int64_t>::max());
+        for (std::size_t c = 0; c < looks.size(); ++c) {
+            const std::int64_t d = Distance2(looks[k].lab, looks[c].lab);
+            if (c == k || d >= distances.back()) continue;
+            std::size_t at = distances.size() - 1;
+            for (; at > 0 && distances[at - 1] > d; --at) {
+                distances[at] = distances[at - 1];
+                near[at] = near[at - 1];
+            }
+            distances[at] = d;
+            near[at] = static_cast<int>(c);
+        }
+    }
+    return nearest;
+}
+
+// Every look of the 16 colours, their mean sRGB values, and for each the looks nearest it:
+// the same for every picture, so made once.
+struct EveryLookTable {
+    std::vector<Look> looks;
+    std::vector<std::array<double, 3>> means;
+    std::vector<RefineCandidates> nearest;
+};
+const EveryLookTable& EveryLook() {
+    static const EveryLookTable table = [] {
+        EveryLookTable t;
+        t.looks = AllLooks();
+        for (const Look& look : t.looks) {
+            t.means.push_back({look.sum[0] / double(kCellPixels), look.sum[1] / double(kCellPixels),
+                               look.sum[2] / double(kCellPixels)});
+        }
+        t.nearest = NearestLooks(t.looks);
+        return t;
+    }();
+    return table;
+}
+
 // alongSteps: the looks are the Steps of one Ramp in order, and what goes on is the lightness
 // missed, as a move along the Ramp there (from the Step before to the Step after): the rest,
 // a hue no Step shows, would only push every Cell the same way.
-std::vector<Cell> DiffusedSteps(const std::vector<Look>& looks, std::span<const CellSum> sums,
-                                int columns, int rows, std::span<const std::uint8_t> include,
-                                bool alongSteps) {
+std::vector<int> DiffusedLooks(const std::vector<Look>& looks, std::span<const CellSum> sums,
+                               int columns, int rows, std::span<const std::uint8_t> include,
+                               bool alongSteps) {
     const std::size_t count = static_cast<std::size_t>(columns) * rows;
     auto at = [&](int x, int y) { return static_cast<std::size_t>(y) * columns + x; };
     auto included = [&](int x, int y) { return include.empty() || include[at(x, y)] != 0; };
-    std::vector<Cell> cells(count);
     std::vector<Lab> labs(count);
     for (std::size_t i = 0; i < count; ++i) {
         labs[i] = LabOfSums(sums[i].red, sums[i].green, sums[i].blue);
     }
     std::vector<int> chosen(count, -1);
+    std::vector<int> byLightness(looks.size());
+    for (std::size_t c = 0; c < looks.size(); ++c) byLightness[c] = static_cast<int>(c);
+    std::stable_sort(byLightness.begin(), byLightness.end(), [&](int p, int q) {
+        return looks[static_cast<std::size_t>(p)].lab.l < looks[static_cast<std::size_t>(q)].lab.l;
+    });
     // Errors carried into this row and the next, with a Cell of margin on either side.
     std::vector<std::int32_t> errors[2] = {std::vector<std::int32_t>((columns + 2) * 3, 0),
                                            std::vector<std::int32_t>((columns + 2) * 3, 0)};
@@ -340,23 +306,44 @@ std::vector<Cell> DiffusedSteps(const std::vector<Look>& looks, std::span<const 
             }
             int look = 0;
             std::int64_t bestCost = std::numeric_limits<std::int64_t>::max();
-            for (std::size_t c = 0; c < looks.size(); ++c) {
-                const Lab& l = looks[c].lab;
+            const std::int64_t divisor = alongSteps ? 1 : activity + kActivity;
+            // The looks in order of their lightness's distance from the wanted one, which no
+            // look's whole distance is under: once it is past the best cost, no look further
+            // on can do better.
+            std::size_t up = static_cast<std::size_t>(
+                std::lower_bound(byLightness.begin(), byLightness.end(), wanted.l,
+                                 [&](int c, std::int32_t l) {
+                                     return looks[static_cast<std::size_t>(c)].lab.l < l;
+                                 }) -
+                byLightness.begin());
+            std::size_t down = up;
+            while (down > 0 || up < byLightness.size()) {
+                const auto gap = [&](std::size_t k) {
+                    return std::abs(static_cast<std::int64_t>(
+                        looks[static_cast<std::size_t>(byLightness[k])].lab.l - wanted.l));
+                };
+                const bool takeDown =
+                    down > 0 && (up == byLightness.size() || gap(down - 1) <= gap(up));
+                const std::size_t k = takeDown ? --down : up++;
+                const std::int64_t g = gap(k);
+                if (g * g * divisor >= bestCost) break;
+                const int c = byLightness[k];
+                const Lab& l = looks[static_cast<std::size_t>(c)].lab;
+                const std::int64_t distance = Distance2(l, wanted);
                 std::int64_t shape = 0;
-                for (int k = 0; k < nBefore; ++k) {
-                    const Lab& o = *before[k].look;
-                    shape += Distance2({l.l - o.l, l.a - o.a, l.b - o.b}, before[k].imageDiff);
+                for (int b = 0; b < nBefore; ++b) {
+                    const Lab& o = *before[b].look;
+                    shape += Distance2({l.l - o.l, l.a - o.a, l.b - o.b}, before[b].imageDiff);
                 }
+                // distance + shape x kActivity / (activity + kActivity), times the divisor.
                 const std::int64_t cost =
-                    Distance2(l, wanted) +
-                    (alongSteps ? 0 : shape * kActivity / (activity + kActivity));
+                    alongSteps ? distance : distance * divisor + shape * kActivity;
                 if (cost < bestCost) {
                     bestCost = cost;
-                    look = static_cast<int>(c);
+                    look = c;
                 }
             }
             chosen[at(x, y)] = look;
-            cells[at(x, y)] = looks[static_cast<std::size_t>(look)].cell;
             // Floyd and Steinberg's shares: ahead 7, behind below 3, below 5, ahead below 1.
             struct Share {
                 int dx, dy, weight;
@@ -370,8 +357,8 @@ std::vector<Cell> DiffusedSteps(const std::vector<Look>& looks, std::span<const 
                 // The lightness missed, as the step from the Step before to the Step after.
                 const Look& chosenLook = looks[static_cast<std::size_t>(look)];
                 const Look& before = looks[static_cast<std::size_t>(std::max(look - 1, 0))];
-                const Look& after = looks[std::min(static_cast<std::size_t>(look) + 1,
-                                                   looks.size() - 1)];
+                const Look& after =
+                    looks[std::min(static_cast<std::size_t>(look) + 1, looks.size() - 1)];
                 const std::int64_t rise = after.lab.l - before.lab.l;
                 const std::int64_t missed = wanted.l - chosenLook.lab.l;
                 for (int ch = 0; ch < 3; ++ch) {
@@ -392,7 +379,7 @@ std::vector<Cell> DiffusedSteps(const std::vector<Look>& looks, std::span<const 
             }
         }
     }
-    return cells;
+    return chosen;
 }
 
 }  // namespace
@@ -502,10 +489,17 @@ void CanvasScaler::finish(int outRow) {
         if (total <= std::numeric_limits<std::uint32_t>::max() / 256) {
             // A sum is at most 255 x total, so for all but the largest images the rounded
             // quotient fits 32 bits, whose division takes a fraction of a 64-bit one's time.
+            // The quotient from a multiplication, made exact by one step either way: a
+            // division a value takes several times as long.
             const auto total32 = static_cast<std::uint32_t>(total);
+            const double inverse = 1.0 / total32;
             for (int k = 0; k < kCanvasPixelsWide * 3; ++k) {
-                const auto sum = static_cast<std::uint32_t>(sums[static_cast<std::size_t>(k)]);
-                dst[k] = static_cast<std::uint8_t>((sum + total32 / 2) / total32);
+                const auto n =
+                    static_cast<std::uint32_t>(sums[static_cast<std::size_t>(k)]) + total32 / 2;
+                auto q = static_cast<std::uint64_t>(n * inverse);
+                if (q * total32 > n) --q;
+                if ((q + 1) * total32 <= n) ++q;
+                dst[k] = static_cast<std::uint8_t>(q);
             }
         } else {
             for (int k = 0; k < kCanvasPixelsWide * 3; ++k) {
@@ -533,6 +527,11 @@ std::vector<CellSum> SumCells(const RgbView& pixels, int columns, int rows) {
             s.red += p[0];
             s.green += p[1];
             s.blue += p[2];
+            auto& quarter =
+                s.quarters[static_cast<std::size_t>(QuarterOf(x % kTileWidth, y % kTileHeight))];
+            quarter[0] += p[0];
+            quarter[1] += p[1];
+            quarter[2] += p[2];
         }
     }
     return sums;
@@ -541,9 +540,24 @@ std::vector<CellSum> SumCells(const RgbView& pixels, int columns, int rows) {
 std::vector<Cell> StepsFromSums(std::span<const CellSum> sums, int columns, int rows,
                                 const ImageStepsOptions& options,
                                 std::span<const std::uint8_t> include) {
-    const std::vector<Look> looks = options.ramp ? RampLooks(*options.ramp) : AllLooks();
-    if (options.dither == Dither::Diffusion)
-        return DiffusedSteps(looks, sums, columns, rows, include, options.ramp.has_value());
+    const std::vector<Look> rampLooks =
+        options.ramp ? RampLooks(*options.ramp) : std::vector<Look>();
+    const std::vector<Look>& looks = options.ramp ? rampLooks : EveryLook().looks;
+    if (options.dither == Dither::Diffusion) {
+        std::vector<int> chosen =
+            DiffusedLooks(looks, sums, columns, rows, include, options.ramp.has_value());
+        // With every look to choose from, the grain the diffusion leaves is taken out after;
+        // the Steps of one Ramp lie too far apart for that to pay.
+        if (!options.ramp) {
+            RefineLooks(EveryLook().means, EveryLook().nearest, sums, columns, rows,
+                        options.threads, chosen);
+        }
+        std::vector<Cell> cells(chosen.size());
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            if (chosen[i] >= 0) cells[i] = looks[static_cast<std::size_t>(chosen[i])].cell;
+        }
+        return cells;
+    }
     std::vector<Cell> cells(static_cast<std::size_t>(columns) * rows);
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < columns; ++x) {

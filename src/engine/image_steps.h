@@ -73,7 +73,8 @@ class CanvasScaler {
 enum class Dither {
     None,       // every Cell the look nearest its own colour
     Ordered,    // a fixed 4 x 4 threshold pattern between the two looks around a Cell's colour
-    Diffusion,  // a Cell's colour error carried on to the Cells not yet chosen
+    Diffusion,  // a Cell's colour error carried on to the Cells not yet chosen, then the grain
+                // that buys no tone taken out
 };
 
 struct ImageStepsOptions {
@@ -81,14 +82,28 @@ struct ImageStepsOptions {
     // Cell is the best of all looks of the 16 colours, with a Ramp of its own.
     std::optional<std::array<int, 4>> ramp;
     Dither dither = Dither::Diffusion;
+    // At most this many threads for the work; the Cells are the same for any number.
+    int threads = 8;
 };
 
-// The sums of the red, green and blue values of one Cell's 128 pixels.
+// A Cell's patches of 4 x 4 pixels: 2 across and 4 down, row by row.
+constexpr int kQuartersAcross = 2;
+constexpr int kQuartersDown = 4;
+constexpr int kQuarters = kQuartersAcross * kQuartersDown;
+
+// The sums of the red, green and blue values of one Cell's 128 pixels, and of each of its
+// eight patches (the shapes within the Cell, as seen from a little distance).
 struct CellSum {
     std::int32_t red = 0;
     std::int32_t green = 0;
     std::int32_t blue = 0;
+    std::array<std::array<std::int32_t, 3>, kQuarters> quarters{};
 };
+
+// The patch of a Cell that its pixel (x, y) (0..7, 0..15) lies in.
+constexpr int QuarterOf(int x, int y) {
+    return (y / 4) * kQuartersAcross + x / 4;
+}
 
 // The sums of every Cell of pixels that are 8 columns x 16 rows of Cells (row by row).
 std::vector<CellSum> SumCells(const RgbView& pixels, int columns, int rows);
