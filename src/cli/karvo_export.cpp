@@ -93,7 +93,7 @@ options:
                          Cell takes the look of any two of the 16 colours that fits best
       --dither MODE      for images: none (each Cell the nearest look), ordered (a fixed
                          4 x 4 pattern) or diffusion (the default: each Cell's error goes
-                         on to the next, so a smooth sky shows no bands)
+                         on to the next, then the grain that buys no colour is taken out)
   -j, --jobs N           converts up to N pictures at once (default: one per processor)
   -h, --help             this text
       --version          the version
@@ -700,7 +700,13 @@ class Exporter {
 
 // Converts on up to options.jobs threads, each taking the next input as it finishes; the
 // lines are printed in the order of the inputs, each as soon as those before it are done.
-bool ConvertAll(const Options& options, const std::vector<Conversion>& plan) {
+bool ConvertAll(const Options& given, const std::vector<Conversion>& plan) {
+    const std::size_t threads = std::min(plan.size(), static_cast<std::size_t>(given.jobs));
+    // An image's conversion shares its work among threads too: together no more than the
+    // processors.
+    Options options = given;
+    options.image.threads = std::max(
+        1, QThread::idealThreadCount() / static_cast<int>(std::max<std::size_t>(threads, 1)));
     std::vector<std::promise<Exporter::Result>> promises(plan.size());
     std::vector<std::future<Exporter::Result>> results;
     for (auto& promise : promises) results.push_back(promise.get_future());
@@ -716,7 +722,6 @@ bool ConvertAll(const Options& options, const std::vector<Conversion>& plan) {
             }
         }
     };
-    const std::size_t threads = std::min(plan.size(), static_cast<std::size_t>(options.jobs));
     std::vector<std::jthread> workers;
     for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
     bool allOk = true;

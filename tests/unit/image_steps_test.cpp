@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -238,8 +239,8 @@ TEST(ImageToSteps, ARampDiffusesTheLightnessOfAColourItCannotShow) {
     const std::array<int, 4> ramp = {0, 8, 7, 15};
     for (const Colour colour : {PackColour(200, 70, 30), PackColour(40, 90, 170)}) {
         const Pixels flat = Make(8, [&](int, int) { return colour; });
-        const double want = Lab({double(RedOf(colour)), double(GreenOf(colour)),
-                                 double(BlueOf(colour))})[0];
+        const double want =
+            Lab({double(RedOf(colour)), double(GreenOf(colour)), double(BlueOf(colour))})[0];
         auto meanLightnessOf = [&](const std::vector<Cell>& cells) {
             std::array<double, 3> mean{};
             for (const Cell& c : cells) {
@@ -327,7 +328,9 @@ TEST(ImageToSteps, DISABLED_AGradientDitheredInOrderShowsNoBand) {
     ExpectNoBands(Dither::Ordered);
 }
 
-// Fails today: the diffusion's weighing of shape keeps slow gradients in bands.
+// Fails today: the diffusion's weighing of shape keeps slow gradients in bands, and so does
+// the pass after it, since a mix of looks on a smooth area costs more structure than it buys
+// in tone.
 TEST(ImageToSteps, DISABLED_AGradientDiffusedShowsNoBand) {
     ExpectNoBands(Dither::Diffusion);
 }
@@ -395,6 +398,38 @@ TEST(ImageToSteps, TheSameInputGivesTheSameCellsAndLeftOutCellsStayZero) {
         EXPECT_EQ(some[200], Cell{});
         EXPECT_NE(some[1], Cell{});
     }
+}
+
+// Every machine and both systems give the same Cells: their fingerprint, for an image with
+// smooth skies, edges and grain, is pinned for each way of choosing them (a change to how
+// Cells are chosen changes it; a machine whose arithmetic differs fails it).
+TEST(ImageToSteps, EveryMachineGivesTheSameCells) {
+    const Pixels photo = Make(12, [](int x, int y) {
+        unsigned noise = static_cast<unsigned>(x * 7919 + y * 104729);
+        noise = (noise ^ (noise >> 13)) * 1274126177u;
+        const int grain = static_cast<int>((noise >> 24) % 24) - 12;
+        const bool disc = (x - 420) * (x - 420) + (y - 90) * (y - 90) < 60 * 60;
+        const int r = disc ? 200 : 40 + x * 150 / 640;
+        const int g = disc ? 120 : 70 + y * 120 / 192;
+        const int b = disc ? 60 : 210 - y * 90 / 192;
+        return PackColour(std::clamp(r + grain, 0, 255), std::clamp(g + grain, 0, 255),
+                          std::clamp(b + grain, 0, 255));
+    });
+    const auto fingerprint = [](const std::vector<Cell>& cells) {
+        std::uint64_t h = 14695981039346656037u;
+        for (const Cell& c : cells) {
+            for (const std::int32_t v : {c.step, c.colourA, c.colourB, c.colourC, c.colourD}) {
+                h = (h ^ static_cast<std::uint32_t>(v)) * 1099511628211u;
+            }
+        }
+        return h;
+    };
+    EXPECT_EQ(fingerprint(Convert(photo, Dither::Diffusion)), 11526836889365198399u) << "diffusion";
+    EXPECT_EQ(fingerprint(Convert(photo, Dither::Ordered)), 7703904374014159286u) << "ordered";
+    EXPECT_EQ(fingerprint(Convert(photo, Dither::None)), 16810090544330514833u) << "none";
+    EXPECT_EQ(fingerprint(Convert(photo, Dither::Diffusion, std::array<int, 4>{0, 8, 7, 15})),
+              18209686681115095745u)
+        << "ramp";
 }
 
 }  // namespace
