@@ -1,13 +1,18 @@
 #include "engine/crew.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace karvo {
 
 Crew::Crew(int most) {
     const int machine = static_cast<int>(std::thread::hardware_concurrency());
     const int threads = std::max(1, std::min(most, machine > 0 ? machine : 1));
-    for (int i = 1; i < threads; ++i) helpers_.emplace_back([this] { help(); });
+    // A thread the system will not give is work the others do: never a failure.
+    try {
+        for (int i = 1; i < threads; ++i) helpers_.emplace_back([this] { help(); });
+    } catch (const std::system_error&) {
+    }
 }
 
 Crew::~Crew() {

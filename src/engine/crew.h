@@ -13,7 +13,8 @@ namespace karvo {
 
 class Crew {
   public:
-    // At most `most` threads in all, the caller's among them; fewer on a smaller machine.
+    // At most `most` threads in all, the caller's among them; fewer on a smaller machine or
+    // where the system has no more to give.
     explicit Crew(int most);
     ~Crew();
     Crew(const Crew&) = delete;

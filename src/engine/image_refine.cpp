@@ -10,7 +10,8 @@
 namespace karvo {
 namespace {
 
-// Three passes take out nearly all there is to take: later ones change few Cells.
+// Three passes: a third still adds to the structure of flat drawings (0.73 to 0.74 on one);
+// a fourth and fifth add less than 0.005.
 constexpr int kPasses = 3;
 // The CIE76 units of mean tone that one unit of mean SSIM is worth.
 constexpr double kToneWeight = 0.1;
@@ -20,8 +21,8 @@ constexpr double kWindowValues = kWindow * kWindow;
 constexpr double kC1 = (0.01 * 255) * (0.01 * 255);
 constexpr double kC2 = (0.03 * 255) * (0.03 * 255);
 constexpr double kSampleNorm = kWindowValues / (kWindowValues - 1);
-// Windows are weighed at every other place each way: a quarter of the work, and every patch
-// still lies in a dozen of them.
+// Windows are weighed at every third place each way: a ninth of the work, every patch still
+// in four to nine of them, and the pictures score within 0.01 of those at every other place.
 constexpr int kWindowStep = 3;
 // Rows of Cells that one thread takes in turn. A Cell reaches the windows and blocks of the
 // row above and the row below, so stripes two apart share none: every other stripe goes at
