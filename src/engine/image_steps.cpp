@@ -488,9 +488,8 @@ void CanvasScaler::finish(int outRow) {
         const std::vector<std::uint64_t>& sums = open_.front();
         if (total <= std::numeric_limits<std::uint32_t>::max() / 256) {
             // A sum is at most 255 x total, so for all but the largest images the rounded
-            // quotient fits 32 bits, whose division takes a fraction of a 64-bit one's time.
-            // The quotient from a multiplication, made exact by one step either way: a
-            // division a value takes several times as long.
+            // quotient fits 32 bits; it comes from a multiplication, made exact by a step
+            // either way, a fraction of a division's time.
             const auto total32 = static_cast<std::uint32_t>(total);
             const double inverse = 1.0 / total32;
             for (int k = 0; k < kCanvasPixelsWide * 3; ++k) {
