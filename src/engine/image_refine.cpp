@@ -15,6 +15,9 @@ namespace {
 constexpr int kPasses = 3;
 // The CIE76 units of mean tone that one unit of mean SSIM is worth.
 constexpr double kToneWeight = 0.1;
+// A Cell changes only for a gain worth a quarter of a CIE76 unit in one block's tone: less
+// no one sees, and a patchwork of looks where one would do is harder to paint over.
+constexpr double kLeastGain = 0.25;
 // SSIM's window, its constants for values 0..255, and its sample variance.
 constexpr int kWindow = 7;
 constexpr double kWindowValues = kWindow * kWindow;
@@ -252,7 +255,7 @@ void RefineLooks(std::span<const std::array<double, 3>> lookMeans,
                 }
             }
             int best = old;
-            double bestGain = 1e-12;  // no change for rounding's sake
+            double bestGain = kLeastGain * toneNorm;
             for (const int c : nearLooks[static_cast<std::size_t>(old)]) {
                 if (c < 0) break;
                 const std::array<double, 3>& to = lookMeans[static_cast<std::size_t>(c)];

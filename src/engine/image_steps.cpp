@@ -21,6 +21,9 @@ struct Look {
     std::int32_t sum[3];  // its 128 pixels' sums, as drawn
     Lab lab;
     Cell cell;
+    // How far its pixels lie from their mean: the sum over the channels of the squared
+    // difference of its two colours, times the pixels of each (0 for a solid colour).
+    std::int64_t spread = 0;
 };
 
 int ChannelOf(Colour c, int channel) {
@@ -43,6 +46,8 @@ Look MakeLook(Colour first, Colour second, int level, const Cell& cell) {
     const int n = kSecondPixels[static_cast<std::size_t>(level)];
     for (int ch = 0; ch < 3; ++ch) {
         look.sum[ch] = ChannelOf(first, ch) * (kCellPixels - n) + ChannelOf(second, ch) * n;
+        const std::int64_t apart = ChannelOf(first, ch) - ChannelOf(second, ch);
+        look.spread += apart * apart * n * (kCellPixels - n);
     }
     look.lab = LabOfSums(look.sum[0], look.sum[1], look.sum[2]);
     look.cell = cell;
@@ -204,8 +209,20 @@ std::int64_t Activity(const std::vector<Lab>& labs, int columns, int rows, int x
     return n > 0 ? total / n : 0;
 }
 
-// For every look, the others nearest it (CIE76), nearest first, ties to the earlier look.
+// For every look, the others nearest it (CIE76), nearest first, ties to the earlier look;
+// of looks with the same mean only the plainest (light grey, not green on magenta), since
+// the pass, seeing means, could not tell them apart.
 std::vector<RefineCandidates> NearestLooks(const std::vector<Look>& looks) {
+    std::vector<bool> plainest(looks.size(), true);
+    for (std::size_t k = 0; k < looks.size(); ++k) {
+        for (std::size_t c = 0; c < looks.size(); ++c) {
+            const bool same = std::equal(looks[k].sum, looks[k].sum + 3, looks[c].sum);
+            if (same && (looks[c].spread < looks[k].spread ||
+                         (looks[c].spread == looks[k].spread && c < k))) {
+                plainest[k] = false;
+            }
+        }
+    }
     std::vector<RefineCandidates> nearest(looks.size());
     for (std::size_t k = 0; k < looks.size(); ++k) {
         RefineCandidates& near = nearest[k];
@@ -214,7 +231,7 @@ std::vector<RefineCandidates> NearestLooks(const std::vector<Look>& looks) {
         distances.fill(std::numeric_limits<std::int64_t>::max());
         for (std::size_t c = 0; c < looks.size(); ++c) {
             const std::int64_t d = Distance2(looks[k].lab, looks[c].lab);
-            if (c == k || d >= distances.back()) continue;
+            if (c == k || !plainest[c] || d >= distances.back()) continue;
             std::size_t at = distances.size() - 1;
             for (; at > 0 && distances[at - 1] > d; --at) {
                 distances[at] = distances[at - 1];
@@ -309,7 +326,8 @@ std::vector<int> DiffusedLooks(const std::vector<Look>& looks, std::span<const C
             const std::int64_t divisor = alongSteps ? 1 : activity + kActivity;
             // The looks in order of their lightness's distance from the wanted one, which no
             // look's whole distance is under: once it is past the best cost, no look further
-            // on can do better.
+            // on can do better or as well. Of looks that cost the same the first in the table
+            // wins, whatever the order they are met in: light grey, not green on magenta.
             std::size_t up = static_cast<std::size_t>(
                 std::lower_bound(byLightness.begin(), byLightness.end(), wanted.l,
                                  [&](int c, std::int32_t l) {
@@ -326,7 +344,7 @@ std::vector<int> DiffusedLooks(const std::vector<Look>& looks, std::span<const C
                     down > 0 && (up == byLightness.size() || gap(down - 1) <= gap(up));
                 const std::size_t k = takeDown ? --down : up++;
                 const std::int64_t g = gap(k);
-                if (g * g * divisor >= bestCost) break;
+                if (g * g * divisor > bestCost) break;
                 const int c = byLightness[k];
                 const Lab& l = looks[static_cast<std::size_t>(c)].lab;
                 const std::int64_t distance = Distance2(l, wanted);
@@ -338,7 +356,7 @@ std::vector<int> DiffusedLooks(const std::vector<Look>& looks, std::span<const C
                 // distance + shape x kActivity / (activity + kActivity), times the divisor.
                 const std::int64_t cost =
                     alongSteps ? distance : distance * divisor + shape * kActivity;
-                if (cost < bestCost) {
+                if (cost < bestCost || (cost == bestCost && c < look)) {
                     bestCost = cost;
                     look = c;
                 }

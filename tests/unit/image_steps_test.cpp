@@ -335,6 +335,28 @@ TEST(ImageToSteps, DISABLED_AGradientDiffusedShowsNoBand) {
     ExpectNoBands(Dither::Diffusion);
 }
 
+// A flat colour that one look shows nearly is that look alone, diffused or not: the plainest
+// of the looks with its mean (light grey, not green on magenta), and no patchwork of looks
+// for a gain no one would see.
+TEST(ImageToSteps, AFlatColourNearALookIsThatLookAlone) {
+    const std::vector<std::pair<int, std::optional<Colour>>> greys = {
+        {176, kPalette[7]}, {128, std::nullopt}, {100, std::nullopt}};
+    for (const auto& [grey, solid] : greys) {
+        const int v = grey;
+        const Pixels flat = Make(6, [v](int, int) { return PackColour(v, v, v); });
+        for (Dither dither : {Dither::None, Dither::Diffusion}) {
+            const std::vector<Cell> cells = Convert(flat, dither);
+            for (const Cell& cell : cells) {
+                ASSERT_EQ(cell, cells[0]) << grey << " " << static_cast<int>(dither);
+            }
+            if (solid) {
+                EXPECT_EQ(LevelOf(cells[0].step), 0) << grey;
+                EXPECT_EQ(ColoursOfCell(cells[0]).first, *solid) << grey;
+            }
+        }
+    }
+}
+
 TEST(ImageToSteps, UnditheredEveryCellIsTheNearestLook) {
     const std::vector<Cell> plain = Convert(Sky(), Dither::None);
     // Of all 16 x 16 x 4 looks, by the textbook CIELAB.
@@ -424,7 +446,7 @@ TEST(ImageToSteps, EveryMachineGivesTheSameCells) {
         }
         return h;
     };
-    EXPECT_EQ(fingerprint(Convert(photo, Dither::Diffusion)), 11526836889365198399u) << "diffusion";
+    EXPECT_EQ(fingerprint(Convert(photo, Dither::Diffusion)), 2137013566183863743u) << "diffusion";
     EXPECT_EQ(fingerprint(Convert(photo, Dither::Ordered)), 7703904374014159286u) << "ordered";
     EXPECT_EQ(fingerprint(Convert(photo, Dither::None)), 16810090544330514833u) << "none";
     EXPECT_EQ(fingerprint(Convert(photo, Dither::Diffusion, std::array<int, 4>{0, 8, 7, 15})),
