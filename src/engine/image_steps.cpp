@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <tuple>
 
 #include "engine/image_lab.h"
 #include "engine/image_refine.h"
@@ -213,15 +214,19 @@ std::int64_t Activity(const std::vector<Lab>& labs, int columns, int rows, int x
 // of looks with the same mean only the plainest (light grey, not green on magenta), since
 // the pass, seeing means, could not tell them apart.
 std::vector<RefineCandidates> NearestLooks(const std::vector<Look>& looks) {
-    std::vector<bool> plainest(looks.size(), true);
-    for (std::size_t k = 0; k < looks.size(); ++k) {
-        for (std::size_t c = 0; c < looks.size(); ++c) {
-            const bool same = std::equal(looks[k].sum, looks[k].sum + 3, looks[c].sum);
-            if (same && (looks[c].spread < looks[k].spread ||
-                         (looks[c].spread == looks[k].spread && c < k))) {
-                plainest[k] = false;
-            }
-        }
+    // Looks in order of their mean, then plainest first: each run of one mean keeps its first.
+    std::vector<std::size_t> order(looks.size());
+    for (std::size_t k = 0; k < looks.size(); ++k) order[k] = k;
+    const auto key = [&](std::size_t k) {
+        return std::make_tuple(looks[k].sum[0], looks[k].sum[1], looks[k].sum[2], looks[k].spread,
+                               k);
+    };
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t p, std::size_t q) { return key(p) < key(q); });
+    std::vector<bool> plainest(looks.size(), false);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Look& look = looks[order[i]];
+        plainest[order[i]] = i == 0 || !std::equal(look.sum, look.sum + 3, looks[order[i - 1]].sum);
     }
     std::vector<RefineCandidates> nearest(looks.size());
     for (std::size_t k = 0; k < looks.size(); ++k) {
@@ -536,19 +541,33 @@ std::vector<std::uint8_t> CanvasScaler::take() {
 
 std::vector<CellSum> SumCells(const RgbView& pixels, int columns, int rows) {
     std::vector<CellSum> sums(static_cast<std::size_t>(columns) * rows);
+    constexpr int kPatchWidth = kTileWidth / kQuartersAcross;
     for (int y = 0; y < rows * kTileHeight; ++y) {
         const std::uint8_t* p = pixels.data + pixels.stride * y;
         CellSum* row = sums.data() + static_cast<std::size_t>(y / kTileHeight) * columns;
-        for (int x = 0; x < columns * kTileWidth; ++x, p += 3) {
-            CellSum& s = row[x / kTileWidth];
-            s.red += p[0];
-            s.green += p[1];
-            s.blue += p[2];
-            auto& quarter =
-                s.quarters[static_cast<std::size_t>(QuarterOf(x % kTileWidth, y % kTileHeight))];
-            quarter[0] += p[0];
-            quarter[1] += p[1];
-            quarter[2] += p[2];
+        // A pixel row crosses each Cell's patches in runs of 4: a run's sum goes to its patch.
+        for (int x = 0; x < columns; ++x) {
+            CellSum& s = row[x];
+            for (int across = 0; across < kQuartersAcross; ++across) {
+                std::int32_t r = 0, g = 0, b = 0;
+                for (int k = 0; k < kPatchWidth; ++k, p += 3) {
+                    r += p[0];
+                    g += p[1];
+                    b += p[2];
+                }
+                auto& patch = s.quarters[static_cast<std::size_t>(
+                    QuarterOf(across * kPatchWidth, y % kTileHeight))];
+                patch[0] += r;
+                patch[1] += g;
+                patch[2] += b;
+            }
+        }
+    }
+    for (CellSum& s : sums) {
+        for (const auto& patch : s.quarters) {
+            s.red += patch[0];
+            s.green += patch[1];
+            s.blue += patch[2];
         }
     }
     return sums;
