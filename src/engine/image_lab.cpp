@@ -56,9 +56,14 @@ std::int64_t IntegerCubeRoot(std::uint64_t n) {
     return static_cast<std::int64_t>(y);
 }
 
+// sRGB (linear) to XYZ, each row divided by the white point's, times 2^14.
+constexpr std::int64_t kToXyz[3][3] = {{7110, 6164, 3110}, {3484, 11718, 1182}, {291, 1795, 14298}};
+// Where CIELAB's f turns from a line to a cube root: (6/29)^3 x 2^20.
+constexpr std::int64_t kKnee = 9287;
+constexpr double kOne = 1 << 20;  // the fixed point's 1
+
 // CIELAB's f of a ratio to the white point, both times 2^20.
 std::int64_t LabF(std::int64_t t) {
-    constexpr std::int64_t kKnee = 9287;  // (6/29)^3 x 2^20
     if (t <= kKnee) return t * 841 / 108 + (std::int64_t{4} << 20) / 29;
     return IntegerCubeRoot(static_cast<std::uint64_t>(t) << 40);
 }
@@ -71,10 +76,9 @@ Lab LabOfSums(std::int32_t red, std::int32_t green, std::int32_t blue) {
     const std::int64_t r = LinearOfSum(std::clamp(red, 0, kSumMax));
     const std::int64_t g = LinearOfSum(std::clamp(green, 0, kSumMax));
     const std::int64_t b = LinearOfSum(std::clamp(blue, 0, kSumMax));
-    // sRGB to XYZ, each row divided by the white point's, times 2^14.
-    const std::int64_t x = (7110 * r + 6164 * g + 3110 * b) >> 14;
-    const std::int64_t y = (3484 * r + 11718 * g + 1182 * b) >> 14;
-    const std::int64_t z = (291 * r + 1795 * g + 14298 * b) >> 14;
+    const std::int64_t x = (kToXyz[0][0] * r + kToXyz[0][1] * g + kToXyz[0][2] * b) >> 14;
+    const std::int64_t y = (kToXyz[1][0] * r + kToXyz[1][1] * g + kToXyz[1][2] * b) >> 14;
+    const std::int64_t z = (kToXyz[2][0] * r + kToXyz[2][1] * g + kToXyz[2][2] * b) >> 14;
     const std::int64_t fx = LabF(x), fy = LabF(y), fz = LabF(z);
     return {static_cast<std::int32_t>((116 * fy - (std::int64_t{16} << 20)) >> 14),
             static_cast<std::int32_t>((500 * (fx - fy)) >> 14),
@@ -86,28 +90,27 @@ LabJacobian LabJacobianAt(const double* srgb) {
     for (int ch = 0; ch < 3; ++ch) {
         const double v = std::clamp(srgb[ch], 0.0, 255.0);
         const int i = std::min(static_cast<int>(v), 254);
-        const double step = (kLinear[i + 1] - kLinear[i]) / 1048576.0;
-        linear[ch] = kLinear[i] / 1048576.0 + step * (v - i);
+        const double step = (kLinear[i + 1] - kLinear[i]) / kOne;
+        linear[ch] = kLinear[i] / kOne + step * (v - i);
         slope[ch] = step;
     }
-    // sRGB to XYZ over the white point, as LabOfSums has it.
-    constexpr double kM[3][3] = {{7110, 6164, 3110}, {3484, 11718, 1182}, {291, 1795, 14298}};
     double derivative[3];  // of CIELAB's f at X, Y, Z
     for (int row = 0; row < 3; ++row) {
-        const double t =
-            (kM[row][0] * linear[0] + kM[row][1] * linear[1] + kM[row][2] * linear[2]) / 16384;
-        const std::int64_t fixed = static_cast<std::int64_t>(t * 1048576.0);
-        if (fixed <= 9287) {
+        const double t = (double(kToXyz[row][0]) * linear[0] + double(kToXyz[row][1]) * linear[1] +
+                          double(kToXyz[row][2]) * linear[2]) /
+                         16384;
+        const std::int64_t fixed = static_cast<std::int64_t>(t * kOne);
+        if (fixed <= kKnee) {
             derivative[row] = 841.0 / 108;
         } else {
-            derivative[row] = LabF(fixed) / 1048576.0 / (3 * t);
+            derivative[row] = LabF(fixed) / kOne / (3 * t);
         }
     }
     LabJacobian j{};
     for (int ch = 0; ch < 3; ++ch) {
         double d[3];
         for (int row = 0; row < 3; ++row)
-            d[row] = derivative[row] * kM[row][ch] / 16384 * slope[ch];
+            d[row] = derivative[row] * double(kToXyz[row][ch]) / 16384 * slope[ch];
         j[0][ch] = 116 * d[1];
         j[1][ch] = 500 * (d[0] - d[1]);
         j[2][ch] = 200 * (d[1] - d[2]);

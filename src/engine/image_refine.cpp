@@ -76,6 +76,10 @@ void RefineLooks(std::span<const std::array<double, 3>> lookMeans,
     const int windowsAcross = qw >= kWindow ? (qw - kWindow) / kWindowStep + 1 : 0;
     const int windowsDown = qh >= kWindow ? (qh - kWindow) / kWindowStep + 1 : 0;
     const std::size_t windows = static_cast<std::size_t>(windowsAcross) * windowsDown;
+    const int blocksAcross = std::max(columns - 1, 0), blocksDown = std::max(rows - 1, 0);
+    const std::size_t blocks = static_cast<std::size_t>(blocksAcross) * blocksDown;
+    // A single row of Cells has neither: nothing to weigh, no threads to start.
+    if (windows == 0 && blocks == 0) return;
     Crew crew(threads);
     // The image's sum and sum of squares over each window, per channel.
     std::vector<double> imageSum(windows * 3), imageSquares(windows * 3);
@@ -104,8 +108,6 @@ void RefineLooks(std::span<const std::array<double, 3>> lookMeans,
 
     // Every block of 2 x 2 Cells, overlapping: its error in CIELAB, as the change of CIELAB
     // around the image's mean there maps the picture's difference.
-    const int blocksAcross = std::max(columns - 1, 0), blocksDown = std::max(rows - 1, 0);
-    const std::size_t blocks = static_cast<std::size_t>(blocksAcross) * blocksDown;
     auto blockAt = [&](int bx, int by) { return static_cast<std::size_t>(by) * blocksAcross + bx; };
     std::vector<LabJacobian> jacobian(blocks);
     std::vector<std::array<double, 3>> toneError(blocks);
